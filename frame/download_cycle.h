@@ -1,0 +1,59 @@
+// The download cycle every module's Update runs once its schedule says a
+// download is due: one GET, the body into a host-named temporary file or a
+// 4096-byte memory buffer, the cancel semaphore polled on idle waits, the
+// module's reader on status 200, and every other outcome as one error text.
+//
+// A module describes its variant in a DownloadCycle record and calls
+// RunDownloadCycle; the cycle itself allocates nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin.h"
+
+// Sizes of the cycle's working storage.
+constexpr uint32_t kTempNameSize = 320;    // slot 2's buffer
+constexpr uint32_t kFileBufferSize = 2048; // URL, then body chunks
+constexpr uint32_t kMemoryBufferSize = 4096; // URL, then the whole body
+
+// Where a failure's text goes in sixcast and daycast: the error flag and
+// the record area it shares with the records.
+struct ErrorArea {
+    int32_t *flag;          // set to 1 when an error text is stored, 0 at the start
+    char *text;             // the record area
+    uint32_t size;          // bytes of the area (720 or 784)
+    uint32_t *recordCount;  // set to 0 whenever an error text is stored
+};
+
+enum class BodyStore {
+    TemporaryFile, // written to the file named by host slot 2
+    Memory         // collected in the 4096-byte buffer, at most 4095 bytes
+};
+
+struct DownloadCycle {
+    BodyStore store;
+    const HostServices *host; // slot 2 (TemporaryFile only)
+    void *instance;           // handed to prepare and read
+    uint32_t headers;         // header list, or FIELD_LIST_NONE
+
+    // Composes the URL into url (size bytes) and clears what the module
+    // clears before a request; 0 when no URL can be made (the cycle then
+    // returns 0 without asking the server).
+    uint32_t (*prepare)(void *instance, char *url, uint32_t size);
+
+    // Runs on status 200 with the closed temporary file's name, or with the
+    // terminated body in the memory buffer (which it may overwrite).
+    void (*read)(void *instance, char *body);
+
+    // Exactly one of these receives error texts: the area (when non-null),
+    // else the field "ERROR" of resultList, set in mode 0.
+    ErrorArea *area;
+    uint32_t resultList;
+};
+
+// Runs one cycle; returns Update's result: 0 when it stopped before asking
+// the server (no temporary file name, no file, no URL), 1 otherwise.
+[[nodiscard]] uint32_t RunDownloadCycle(const DownloadCycle &cycle, uint32_t cancelSem);
+
+// The error text for a code that ended a transfer (never 0 or 14).
+const char *DownloadErrorText(uint32_t code);

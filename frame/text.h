@@ -1,0 +1,21 @@
+// Sized text helpers: every copy and format into a fixed buffer goes
+// through these. They always terminate (size >= 1) and cut to fit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Copies src into dst (at most size - 1 bytes); returns the bytes stored.
+std::size_t TextCopy(char *dst, std::size_t size, const char *src);
+
+// Copies the first n bytes of src (or fewer at a terminator); returns the
+// bytes stored.
+std::size_t TextCopyN(char *dst, std::size_t size, const char *src, std::size_t n);
+
+// Appends src behind the text already in dst; returns the new length.
+std::size_t TextAppend(char *dst, std::size_t size, const char *src);
+
+// snprintf into dst, cut to size - 1; returns the bytes stored (0 when the
+// format fails).
+std::size_t TextFormat(char *dst, std::size_t size, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));

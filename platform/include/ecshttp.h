@@ -1,0 +1,95 @@
+/* HTTP client and field lists, provided on Linux by libecshttp over libcurl.
+ *
+ * Every handle and result is a uint32_t. 0 is success unless said otherwise.
+ * A field list handle of FIELD_LIST_NONE (0xFFFFFFFF) is never a valid list:
+ * it marks a list whose creation failed, and HTTPClntOpen takes it as
+ * "no request headers". Unknown or stale handles are refused, never a crash.
+ * All calls are thread-safe.
+ */
+#ifndef ECSHTTP_H
+#define ECSHTTP_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define FIELD_LIST_NONE 0xFFFFFFFFu
+
+enum {
+    FIELD_SET_REPLACE = 0, /* the first field with that key gets the value, else append */
+    FIELD_SET_APPEND = 1   /* always append */
+};
+
+/* Result codes of the client (the download cycle maps them to texts). */
+enum {
+    HTTP_OK = 0,
+    HTTP_NO_MEMORY = 1,
+    HTTP_BAD_URL = 2,          /* not an http or https URL, or unparsable */
+    HTTP_BAD_HOST = 3,         /* URL without a usable host */
+    HTTP_BAD_PORT = 4,         /* URL with an unusable port */
+    HTTP_INTERNAL = 5,         /* bad handle or argument, or an internal fault */
+    HTTP_HOST_NOT_FOUND = 6,
+    HTTP_SOCKET_ERROR = 7,
+    HTTP_REFUSED = 8,
+    HTTP_UNREACHABLE = 9,
+    HTTP_NO_BUFFERS = 10,
+    HTTP_CONNECTION_ERROR = 11,
+    HTTP_CONNECTION_LOST = 12, /* the peer closed before the body was complete */
+    HTTP_BAD_RESPONSE = 13,    /* the reply is not HTTP */
+    HTTP_COMPLETE = 14,        /* the whole response has been read */
+    HTTP_CONNECT_TIMEOUT = 16,
+    HTTP_STALLED = 17,         /* no data for the stall time-out */
+    HTTP_NOTHING_YET = 22      /* an idle wait: nothing to read yet */
+};
+
+/* --- field lists: ordered key/value pairs; keys compare regardless of ASCII case --- */
+
+uint32_t HTTPClntReqFldCreate(uint32_t *list);
+uint32_t HTTPClntReqFldDestroy(uint32_t list);
+uint32_t HTTPClntReqFldClear(uint32_t list);
+/* mode FIELD_SET_REPLACE or FIELD_SET_APPEND; key must not be empty. */
+uint32_t HTTPClntReqFldSet(uint32_t list, const char *key, const char *value, uint32_t mode);
+/* Parses the first length bytes of text (not terminated there) as a header
+ * line "name: value"; blanks after the colon are skipped. A line without a
+ * colon or with an empty name is refused (nonzero) and adds nothing. */
+uint32_t HTTPClntReqFldSetString(uint32_t list, const char *text, uint32_t length, uint32_t mode);
+/* 0: the value of the first field with that key, cut to size - 1 and
+ * terminated; else the key is absent and buffer holds "" (size >= 1). */
+uint32_t HTTPClntReqFldGet(uint32_t list, const char *key, char *buffer, uint32_t size);
+/* Appends all fields of source to destination in order; flags must be 0. */
+uint32_t HTTPClntReqFldCopy(uint32_t destination, uint32_t source, uint32_t flags);
+/* For hosts that walk a list. */
+uint32_t HTTPClntReqFldCount(uint32_t list, uint32_t *count);
+/* 0: key and value of field index, each cut to its size - 1 and terminated. */
+uint32_t HTTPClntReqFldGetAt(uint32_t list, uint32_t index, char *key, uint32_t keySize,
+                             char *value, uint32_t valueSize);
+
+/* --- HTTP GET --- */
+
+/* Starts a GET of url (http or https) with the fields of headers as request
+ * headers (none for FIELD_LIST_NONE). flags: pass 33. 0: *connection set. */
+uint32_t HTTPClntOpen(const char *url, uint32_t *connection, uint32_t flags, uint32_t headers);
+/* Waits up to waitUnits * 100 ms: HTTP_OK body bytes can be read,
+ * HTTP_NOTHING_YET nothing yet, HTTP_COMPLETE the response is complete and
+ * all of its body has been read, else an error code. */
+uint32_t HTTPClntWait(uint32_t connection, uint32_t waitUnits);
+/* HTTP_OK: *count body bytes (at most size, possibly 0) stored;
+ * HTTP_COMPLETE at the end of the body; else an error code. */
+uint32_t HTTPClntRead(uint32_t connection, void *buffer, uint32_t size, uint32_t *count);
+/* After HTTP_COMPLETE: the final status code / the status line as sent,
+ * without CR LF, cut to size - 1 and terminated. */
+uint32_t HTTPClntGetStatusCode(uint32_t connection, uint32_t *status);
+uint32_t HTTPClntGetStatusLine(uint32_t connection, char *buffer, uint32_t size);
+uint32_t HTTPClntClose(uint32_t connection);
+
+/* Process-wide time-outs for later opens, in ms (0 keeps the current value).
+ * Defaults: connect 30000, stall 60000. */
+uint32_t HTTPClntSetTimeouts(uint32_t connectMs, uint32_t stallMs);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
