@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "text.h"
+
+namespace {
+
+struct CopyCase {
+    const char *name;
+    const char *src;
+    std::size_t n;    // bytes of src to take (SIZE_MAX: all)
+    std::size_t size; // destination size
+    const char *expected;
+};
+
+class TextCopyTest : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(TextCopyTest, CutsToSizeAndTerminates) {
+    const CopyCase &c = GetParam();
+    char dst[16];
+    std::memset(dst, 'x', sizeof dst);
+    std::size_t stored = TextCopyN(dst, c.size, c.src, c.n);
+    EXPECT_STREQ(dst, c.expected);
+    EXPECT_EQ(stored, std::strlen(c.expected));
+    // Nothing is written past the given size.
+    for (std::size_t i = c.size; i < sizeof dst; ++i)
+        EXPECT_EQ(dst[i], 'x') << "byte " << i;
+}
+
+const CopyCase copyCases[] = {
+    {"fits", "abc", SIZE_MAX, 8, "abc"},
+    {"exactly_size_minus_one", "abcdefg", SIZE_MAX, 8, "abcdefg"},
+    {"one_too_long", "abcdefgh", SIZE_MAX, 8, "abcdefg"},
+    {"size_one_gives_empty", "abc", SIZE_MAX, 1, ""},
+    {"count_stops_before_terminator", "abcdef", 3, 8, "abc"},
+    {"terminator_stops_before_count", "ab", 5, 8, "ab"},
+    {"count_and_size_both_cut", "abcdef", 5, 4, "abc"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextCopyTest, ::testing::ValuesIn(copyCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TextCopy, SizeZeroWritesNothing) {
+    char dst[2] = {'x', 'x'};
+    EXPECT_EQ(TextCopy(dst, 0, "abc"), 0u);
+    EXPECT_EQ(dst[0], 'x');
+}
+
+TEST(TextAppend, AppendsAndCuts) {
+    char dst[8] = "ab";
+    EXPECT_EQ(TextAppend(dst, sizeof dst, "cd"), 4u);
+    EXPECT_STREQ(dst, "abcd");
+    EXPECT_EQ(TextAppend(dst, sizeof dst, "efghij"), 7u);
+    EXPECT_STREQ(dst, "abcdefg");
+    EXPECT_EQ(TextAppend(dst, sizeof dst, "z"), 7u);
+    EXPECT_STREQ(dst, "abcdefg");
+}
+
+TEST(TextFormat, ReturnsStoredLengthWhenCut) {
+    char dst[8];
+    EXPECT_EQ(TextFormat(dst, sizeof dst, "%d%s", -3, "C"), 3u);
+    EXPECT_STREQ(dst, "-3C");
+    EXPECT_EQ(TextFormat(dst, sizeof dst, "%s, %s", "north-east", "3 m/sec"), 7u);
+    EXPECT_STREQ(dst, "north-e");
+    EXPECT_EQ(TextFormat(dst, 1, "%u", 42u), 0u);
+    EXPECT_STREQ(dst, "");
+}
+
+} // namespace
