@@ -1,0 +1,281 @@
+#include "http_connection.h"
+
+#include <algorithm>
+#include <new>
+
+#include "ecshttp.h"
+#include "error_mapping.h"
+#include "request_headers.h"
+#include "sized_text.h"
+#include "url_check.h"
+
+namespace ecshttp {
+
+namespace {
+
+constexpr long kMaxRedirects = 5;
+constexpr std::chrono::milliseconds kWaitUnit{100};
+constexpr long long kLongestPollMs = 1000; // one poll; a longer wait polls again
+
+std::once_flag curlInitOnce;
+CURLcode curlInitResult = CURLE_FAILED_INIT;
+
+bool CurlReady() {
+    std::call_once(curlInitOnce, [] { curlInitResult = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return curlInitResult == CURLE_OK;
+}
+
+// The status code of a status line "HTTP/x.y nnn ...", or -1.
+int StatusOf(std::string_view line) {
+    if (line.substr(0, 5) != "HTTP/")
+        return -1;
+    std::size_t space = line.find(' ');
+    if (space == std::string_view::npos || line.size() < space + 4)
+        return -1;
+    int code = 0;
+    for (std::size_t i = space + 1; i < space + 4; ++i) {
+        if (line[i] < '0' || line[i] > '9')
+            return -1;
+        code = code * 10 + (line[i] - '0');
+    }
+    return code;
+}
+
+} // namespace
+
+uint32_t HttpConnection::open(const char *url, const std::vector<Field> *headers, Timeouts timeouts,
+                              std::shared_ptr<HttpConnection> *connection) {
+    std::shared_ptr<HttpConnection> made(new HttpConnection);
+    uint32_t rc = made->start(url, headers, timeouts);
+    if (rc == HTTP_OK)
+        *connection = std::move(made);
+    return rc;
+}
+
+uint32_t HttpConnection::start(const char *url, const std::vector<Field> *headers, Timeouts timeouts) {
+    std::string host;
+    if (uint32_t rc = CheckUrl(url, &host); rc != HTTP_OK)
+        return rc;
+    if (uint32_t rc = BuildRequestHeaders(headers ? *headers : std::vector<Field>{}, &headers_); rc != HTTP_OK)
+        return rc;
+    if (!CurlReady())
+        return HTTP_INTERNAL;
+    easy_ = curl_easy_init();
+    multi_ = curl_multi_init();
+    if (easy_ == nullptr || multi_ == nullptr)
+        return HTTP_NO_MEMORY;
+
+    connectTimeout_ = std::chrono::milliseconds(timeouts.connectMs);
+    stallTimeout_ = std::chrono::milliseconds(timeouts.stallMs);
+    lastActivity_ = Clock::now();
+
+    bool ok = curl_easy_setopt(easy_, CURLOPT_URL, url) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
+              // HTTP/1.1 only: HTTP/2 has no status line to hand out as sent.
+              curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(CURL_MAX_WRITE_SIZE)) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpConnection::onBody) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpConnection::onHeader) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpConnection::onRequestReady) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this) == CURLE_OK;
+    if (!ok)
+        return HTTP_INTERNAL;
+
+    if (IsReservedInvalidName(host)) {
+        finish(HTTP_HOST_NOT_FOUND); // reported by the first wait, as any failed look-up is
+        return HTTP_OK;
+    }
+    CURLMcode mc = curl_multi_add_handle(multi_, easy_);
+    if (mc != CURLM_OK)
+        return mc == CURLM_OUT_OF_MEMORY ? HTTP_NO_MEMORY : HTTP_INTERNAL;
+    inMulti_ = true;
+    perform(); // under way before the first wait
+    return HTTP_OK;
+}
+
+HttpConnection::~HttpConnection() {
+    if (inMulti_)
+        curl_multi_remove_handle(multi_, easy_);
+    if (easy_ != nullptr)
+        curl_easy_cleanup(easy_);
+    if (multi_ != nullptr)
+        curl_multi_cleanup(multi_);
+    curl_slist_free_all(headers_);
+}
+
+void HttpConnection::finish(uint32_t outcome) {
+    if (finished_)
+        return;
+    finished_ = true;
+    outcome_ = outcome;
+    if (inMulti_) {
+        curl_multi_remove_handle(multi_, easy_); // also drops a stalled connection
+        inMulti_ = false;
+    }
+}
+
+void HttpConnection::perform() {
+    if (finished_)
+        return;
+    int running = 0;
+    CURLMcode mc = curl_multi_perform(multi_, &running);
+    if (mc != CURLM_OK) {
+        finish(mc == CURLM_OUT_OF_MEMORY ? uint32_t{HTTP_NO_MEMORY} : uint32_t{HTTP_INTERNAL});
+        return;
+    }
+    int queued = 0;
+    while (CURLMsg *msg = curl_multi_info_read(multi_, &queued)) {
+        if (msg->msg != CURLMSG_DONE)
+            continue;
+        CURLcode result = msg->data.result;
+        long osErrno = 0;
+        curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osErrno);
+        finish(callbackOutOfMemory_ ? uint32_t{HTTP_NO_MEMORY} : MapTransferResult(result, osErrno));
+        return;
+    }
+}
+
+HttpConnection::Clock::duration HttpConnection::stallLimit() const {
+    // While a connection is being made libcurl's connect time-out rules;
+    // this bound only keeps a transfer from hanging where it does not.
+    return connecting_ ? stallTimeout_ + connectTimeout_ : Clock::duration(stallTimeout_);
+}
+
+bool HttpConnection::stalled(Clock::time_point now) const {
+    return !paused_ && now - lastActivity_ >= stallLimit();
+}
+
+uint32_t HttpConnection::outcomeOrIdle() const { return finished_ ? outcome_ : uint32_t{HTTP_NOTHING_YET}; }
+
+uint32_t HttpConnection::wait(uint32_t waitUnits) {
+    const Clock::time_point deadline = Clock::now() + waitUnits * kWaitUnit;
+    for (;;) {
+        // Driven even while body bytes wait: libcurl tops the buffer up to
+        // its bound (and is paused there) and reports an end early.
+        perform();
+        if (body_.size() > 0)
+            return HTTP_OK;
+        if (finished_)
+            return outcome_;
+        Clock::time_point now = Clock::now();
+        if (stalled(now)) {
+            finish(HTTP_STALLED);
+            continue;
+        }
+        if (now >= deadline)
+            return HTTP_NOTHING_YET;
+        auto until = std::min(deadline, lastActivity_ + stallLimit());
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        ms = std::clamp<long long>(ms, 1, kLongestPollMs);
+        CURLMcode mc = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(ms), nullptr);
+        if (mc != CURLM_OK)
+            finish(mc == CURLM_OUT_OF_MEMORY ? uint32_t{HTTP_NO_MEMORY} : uint32_t{HTTP_INTERNAL});
+    }
+}
+
+void HttpConnection::resumeIfRoom() {
+    if (!paused_ || finished_ || !body_.accepts(refusedChunk_))
+        return;
+    paused_ = false;
+    lastActivity_ = Clock::now(); // the stall clock was stopped while we held the server back
+    // libcurl hands the held chunk over from inside this call.
+    if (curl_easy_pause(easy_, CURLPAUSE_CONT) != CURLE_OK)
+        finish(callbackOutOfMemory_ ? uint32_t{HTTP_NO_MEMORY} : uint32_t{HTTP_INTERNAL});
+}
+
+uint32_t HttpConnection::read(void *buffer, uint32_t size, uint32_t *count) {
+    *count = 0;
+    if (body_.size() == 0)
+        return finished_ ? outcome_ : uint32_t{HTTP_OK};
+    *count = static_cast<uint32_t>(body_.take(buffer, size));
+    resumeIfRoom();
+    return HTTP_OK;
+}
+
+uint32_t HttpConnection::statusCode(uint32_t *status) const {
+    *status = 0;
+    if (!finished_ || outcome_ != HTTP_COMPLETE)
+        return HTTP_INTERNAL;
+    long code = 0;
+    if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK)
+        return HTTP_INTERNAL;
+    *status = static_cast<uint32_t>(code);
+    return HTTP_OK;
+}
+
+uint32_t HttpConnection::statusLine(char *buffer, uint32_t size) const {
+    bool complete = finished_ && outcome_ == HTTP_COMPLETE;
+    CopyCut(buffer, size, complete ? std::string_view(statusLine_) : std::string_view());
+    return complete ? HTTP_OK : HTTP_INTERNAL;
+}
+
+size_t HttpConnection::onBody(char *data, size_t, size_t count, void *self) {
+    auto *c = static_cast<HttpConnection *>(self);
+    c->connecting_ = false;
+    c->lastActivity_ = Clock::now();
+    if (!c->body_.accepts(count)) {
+        c->paused_ = true;
+        c->refusedChunk_ = count;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    try {
+        c->body_.append(data, count);
+    } catch (...) {
+        c->callbackOutOfMemory_ = true;
+        return 0; // libcurl ends the transfer
+    }
+    return count;
+}
+
+size_t HttpConnection::onHeader(char *data, size_t, size_t count, void *self) {
+    auto *c = static_cast<HttpConnection *>(self);
+    try {
+        c->headerLine(data, count);
+    } catch (...) {
+        c->callbackOutOfMemory_ = true;
+        return 0;
+    }
+    return count;
+}
+
+void HttpConnection::headerLine(const char *data, size_t n) {
+    connecting_ = false;
+    lastActivity_ = Clock::now();
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    if (line.empty()) { // end of a head
+        atHeadStart_ = true;
+        long code = 0;
+        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
+        if (code >= 300 && code < 400)
+            connecting_ = true; // libcurl may go on to the redirect's target
+        return;
+    }
+    if (!atHeadStart_)
+        return;
+    atHeadStart_ = false;
+    int status = StatusOf(line);
+    if (status >= 200) // interim (1xx) heads are not the answer
+        statusLine_.assign(line);
+}
+
+int HttpConnection::onRequestReady(void *self, char *, char *, int, int) {
+    auto *c = static_cast<HttpConnection *>(self);
+    c->connecting_ = false;
+    c->lastActivity_ = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+} // namespace ecshttp

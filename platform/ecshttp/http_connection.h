@@ -1,0 +1,79 @@
+// One HTTP GET over libcurl's multi interface: its own multi handle, a
+// bounded buffer of unread body bytes (the transfer is paused while it is
+// full) and the final status line. The API layer holds `mutex` around
+// every call.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "body_buffer.h"
+#include "field_list.h"
+#include "timeouts.h"
+
+namespace ecshttp {
+
+class HttpConnection {
+  public:
+    // HTTP_OK and *connection set, or the code of the failure. headers is
+    // nullptr for a request without fields of its own.
+    [[nodiscard]] static uint32_t open(const char *url, const std::vector<Field> *headers, Timeouts timeouts,
+                                       std::shared_ptr<HttpConnection> *connection);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection &) = delete;
+    HttpConnection &operator=(const HttpConnection &) = delete;
+
+    uint32_t wait(uint32_t waitUnits);
+    uint32_t read(void *buffer, uint32_t size, uint32_t *count);
+    uint32_t statusCode(uint32_t *status) const;
+    uint32_t statusLine(char *buffer, uint32_t size) const;
+
+    std::mutex mutex;
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    HttpConnection() = default;
+    uint32_t start(const char *url, const std::vector<Field> *headers, Timeouts timeouts);
+    void perform();
+    void finish(uint32_t outcome);
+    bool stalled(Clock::time_point now) const;
+    Clock::duration stallLimit() const;
+    void resumeIfRoom();
+    // What a caller sees when no body bytes are waiting.
+    uint32_t outcomeOrIdle() const;
+
+    static size_t onBody(char *data, size_t size, size_t count, void *self);
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+    static int onRequestReady(void *self, char *, char *, int, int);
+    void headerLine(const char *data, size_t n);
+
+    CURL *easy_ = nullptr;
+    CURLM *multi_ = nullptr;
+    bool inMulti_ = false;
+    curl_slist *headers_ = nullptr;
+
+    BodyBuffer body_{16 * 1024};
+    bool paused_ = false;         // the last chunk was refused: the transfer waits for room
+    std::size_t refusedChunk_ = 0; // bytes of that chunk
+
+    bool finished_ = false;
+    uint32_t outcome_ = 0; // HTTP_COMPLETE or an error code, once finished_
+    bool callbackOutOfMemory_ = false;
+
+    std::string statusLine_;  // of the last response that was not interim
+    bool atHeadStart_ = true; // the next header line starts a response head
+
+    std::chrono::milliseconds connectTimeout_{0};
+    std::chrono::milliseconds stallTimeout_{0};
+    bool connecting_ = true; // no request is under way on an open connection
+    Clock::time_point lastActivity_;
+};
+
+} // namespace ecshttp

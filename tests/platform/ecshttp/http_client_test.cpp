@@ -1,0 +1,430 @@
+// The HTTP client against scripted servers on 127.0.0.1: what a caller
+// that waits and reads the way the download cycle does gets back.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ecshttp.h"
+#include "loopback_server.h"
+
+namespace {
+
+using loopback::Script;
+using loopback::Step;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kTestConnectMs = 2000;
+constexpr uint32_t kTestStallMs = 5000;
+constexpr auto kFetchLimit = std::chrono::seconds(20); // a hung client fails instead of blocking the run
+
+struct Outcome {
+    uint32_t open = 0;   // result of HTTPClntOpen
+    uint32_t end = 0;    // the code that ended the transfer
+    uint32_t status = 0; // after HTTP_COMPLETE
+    std::string line;    // after HTTP_COMPLETE
+    std::string body;
+};
+
+// Runs a GET the way the download cycle does: wait, read what is there,
+// until something other than data or an idle wait comes back.
+// pauseReading: called before each read, to play a slow reader.
+Outcome Fetch(const std::string &url, uint32_t headers = FIELD_LIST_NONE, uint32_t readSize = 2048,
+              const std::function<void()> &pauseReading = {}) {
+    Outcome out;
+    uint32_t connection = 0;
+    out.open = HTTPClntOpen(url.c_str(), &connection, 33, headers);
+    if (out.open != HTTP_OK)
+        return out;
+    std::vector<char> buffer(readSize);
+    const auto limit = Clock::now() + kFetchLimit;
+    for (;;) {
+        if (Clock::now() > limit) {
+            ADD_FAILURE() << "transfer did not end";
+            break;
+        }
+        uint32_t rc = HTTPClntWait(connection, 1);
+        if (rc == HTTP_NOTHING_YET)
+            continue;
+        if (rc != HTTP_OK) {
+            out.end = rc;
+            break;
+        }
+        if (pauseReading)
+            pauseReading();
+        uint32_t count = 0;
+        rc = HTTPClntRead(connection, buffer.data(), readSize, &count);
+        if (rc != HTTP_OK) {
+            out.end = rc;
+            break;
+        }
+        EXPECT_LE(count, readSize);
+        out.body.append(buffer.data(), count);
+    }
+    if (out.end == HTTP_COMPLETE) {
+        EXPECT_EQ(HTTPClntGetStatusCode(connection, &out.status), 0u);
+        char line[512];
+        EXPECT_EQ(HTTPClntGetStatusLine(connection, line, sizeof line), 0u);
+        out.line = line;
+    }
+    EXPECT_EQ(HTTPClntClose(connection), 0u);
+    return out;
+}
+
+std::string WithPort(std::string text, uint16_t port) {
+    const std::string mark = "{port}";
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+        text.replace(at, mark.size(), std::to_string(port));
+    return text;
+}
+
+class HttpClient : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // Loopback only: no proxy from the environment may step in.
+        for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(name);
+        setenv("no_proxy", "*", 1);
+    }
+    void SetUp() override { HTTPClntSetTimeouts(kTestConnectMs, kTestStallMs); }
+};
+
+// --- whole transfers, one row each ---
+
+struct FetchCase {
+    const char *name;
+    std::function<std::vector<Script>()> scripts;
+    uint32_t stallMs;
+    uint32_t end;
+    uint32_t status;          // when end is HTTP_COMPLETE
+    const char *line;         // when end is HTTP_COMPLETE
+    std::function<std::string()> body; // when end is HTTP_COMPLETE
+};
+
+std::function<std::string()> Bytes(std::string text) {
+    return [text] { return text; };
+}
+std::function<std::vector<Script>()> Plays(std::string fixtureName) {
+    return [fixtureName] { return std::vector<Script>{{Step::send(loopback::fixture(fixtureName))}}; };
+}
+std::function<std::vector<Script>()> Plays(Script script) {
+    return [script] { return std::vector<Script>{script}; };
+}
+
+const FetchCase kFetchCases[] = {
+    {"OkWithBody",
+     [] { return std::vector<Script>{{Step::send(loopback::response(200, "OK", loopback::fixture("ecshttp/body.xml")))}}; },
+     kTestStallMs, HTTP_COMPLETE, 200, "HTTP/1.1 200 OK", [] { return loopback::fixture("ecshttp/body.xml"); }},
+    {"OkWithEmptyBody", Plays(Script{Step::send(loopback::response(200, "OK", ""))}), kTestStallMs, HTTP_COMPLETE,
+     200, "HTTP/1.1 200 OK", Bytes("")},
+    {"NotFoundLineAsSent", Plays("ecshttp/not_found.http"), kTestStallMs, HTTP_COMPLETE, 404,
+     "HTTP/1.1 404 Not Found (station unknown)", Bytes("no such\r\n")},
+    {"ChunkedBodyIsDecoded", Plays("ecshttp/chunked_ok.http"), kTestStallMs, HTTP_COMPLETE, 200, "HTTP/1.1 200 OK",
+     Bytes("hello, world")},
+    {"InterimResponseIsNotTheAnswer", Plays("ecshttp/continue_then_ok.http"), kTestStallMs, HTTP_COMPLETE, 200,
+     "HTTP/1.1 200 Fine Thanks", Bytes("body")},
+    {"ClosedMidBody", Plays("ecshttp/closes_mid_body.http"), kTestStallMs, HTTP_CONNECTION_LOST, 0, "", Bytes("")},
+    {"ClosedWithoutReply", Plays(Script{Step::close()}), kTestStallMs, HTTP_CONNECTION_LOST, 0, "", Bytes("")},
+    {"ReplyIsNotHttp", Plays("ecshttp/not_http.txt"), kTestStallMs, HTTP_BAD_RESPONSE, 0, "", Bytes("")},
+    {"SilentServer", Plays(Script{Step::pause(30000)}), 300, HTTP_STALLED, 0, "", Bytes("")},
+    {"SilentMidBody",
+     Plays(Script{Step::send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part"), Step::pause(30000)}), 300,
+     HTTP_STALLED, 0, "", Bytes("")},
+};
+
+void PrintTo(const FetchCase &c, std::ostream *out) { *out << c.name; }
+
+class HttpFetch : public HttpClient, public ::testing::WithParamInterface<FetchCase> {};
+
+TEST_P(HttpFetch, EndsAsExpected) {
+    const FetchCase &c = GetParam();
+    HTTPClntSetTimeouts(kTestConnectMs, c.stallMs);
+    loopback::Server server(c.scripts());
+    Outcome out = Fetch(server.url("/data"));
+    ASSERT_EQ(out.open, 0u);
+    EXPECT_EQ(out.end, c.end);
+    if (c.end == HTTP_COMPLETE) {
+        EXPECT_EQ(out.status, c.status);
+        EXPECT_EQ(out.line, c.line);
+        EXPECT_EQ(out.body, c.body());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ecshttp, HttpFetch, ::testing::ValuesIn(kFetchCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// --- redirects ---
+
+TEST_F(HttpClient, RedirectGivesTheFinalResponse) {
+    loopback::Server server(std::vector<Script>{{Step::send(loopback::fixture("ecshttp/redirect_302.http"))},
+                                                {Step::send(loopback::response(200, "Fine", "second"))}});
+    Outcome out = Fetch(server.url("/first"));
+    EXPECT_EQ(out.end, HTTP_COMPLETE);
+    EXPECT_EQ(out.status, 200u);
+    EXPECT_EQ(out.line, "HTTP/1.1 200 Fine");
+    EXPECT_EQ(out.body, "second") << "the redirect's own body is not handed out";
+    std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET /first HTTP/1.1");
+    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), "GET /second HTTP/1.1");
+}
+
+TEST_F(HttpClient, RedirectsStopAfterFive) {
+    loopback::Server server(Script{Step::send(loopback::fixture("ecshttp/redirect_loop.http"))});
+    Outcome out = Fetch(server.url("/again"));
+    EXPECT_EQ(out.end, HTTP_BAD_RESPONSE);
+    EXPECT_EQ(server.connections(), 6) << "the first request and five redirects";
+}
+
+TEST_F(HttpClient, RedirectToAnotherSchemeIsRefused) {
+    loopback::Server server(Script{Step::send(loopback::response(301, "Moved", "", "Location: ftp://127.0.0.1/x\r\n"))});
+    Outcome out = Fetch(server.url("/x"));
+    EXPECT_EQ(out.end, HTTP_BAD_RESPONSE);
+    EXPECT_EQ(server.connections(), 1);
+}
+
+// --- request headers ---
+
+TEST_F(HttpClient, RequestHeadersAreExactlyTheListsFields) {
+    uint32_t list = FIELD_LIST_NONE;
+    ASSERT_EQ(HTTPClntReqFldCreate(&list), 0u);
+    ASSERT_EQ(HTTPClntReqFldSet(list, "User-Agent", "eComStation", FIELD_SET_REPLACE), 0u);
+    ASSERT_EQ(HTTPClntReqFldSet(list, "Accept", "text/plain, text/html", FIELD_SET_REPLACE), 0u);
+    ASSERT_EQ(HTTPClntReqFldSet(list, "Connection", "close", FIELD_SET_REPLACE), 0u);
+
+    struct {
+        uint32_t headers;
+        const char *expected;
+    } const rows[] = {{list, "ecshttp/request_with_headers.txt"},
+                      {FIELD_LIST_NONE, "ecshttp/request_without_headers.txt"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.expected);
+        loopback::Server server(Script{Step::send(loopback::response(200, "OK", "x"))});
+        Outcome out = Fetch(server.url("/obs/KXYZ.TXT"), row.headers);
+        EXPECT_EQ(out.end, HTTP_COMPLETE);
+        std::vector<std::string> requests = server.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0], WithPort(loopback::fixture(row.expected), server.port()));
+    }
+    EXPECT_EQ(HTTPClntReqFldDestroy(list), 0u);
+}
+
+TEST_F(HttpClient, HeaderThatWouldSplitTheRequestIsRefused) {
+    uint32_t list = FIELD_LIST_NONE;
+    ASSERT_EQ(HTTPClntReqFldCreate(&list), 0u);
+    ASSERT_EQ(HTTPClntReqFldSet(list, "Accept", "text/plain\r\nX-Smuggled: 1", FIELD_SET_REPLACE), 0u);
+    loopback::Server server(Script{Step::send(loopback::response(200, "OK", "x"))});
+    Outcome out = Fetch(server.url("/"), list);
+    EXPECT_EQ(out.open, HTTP_INTERNAL);
+    EXPECT_EQ(server.connections(), 0);
+
+    uint32_t stale = list;
+    EXPECT_EQ(HTTPClntReqFldDestroy(list), 0u);
+    EXPECT_EQ(Fetch(server.url("/"), stale).open, HTTP_INTERNAL) << "a released header list";
+}
+
+// --- failures before any reply ---
+
+TEST_F(HttpClient, RefusedPort) {
+    uint16_t port = loopback::unusedPort();
+    ASSERT_NE(port, 0);
+    Outcome out = Fetch("http://127.0.0.1:" + std::to_string(port) + "/");
+    ASSERT_EQ(out.open, 0u);
+    EXPECT_EQ(out.end, HTTP_REFUSED);
+}
+
+// Names under .invalid are answered by the client itself, so this asks no
+// name server (the machine's resolver may well be a network one).
+TEST_F(HttpClient, NameUnderInvalidIsNotFound) {
+    for (const char *url : {"http://weather.invalid/xml.php?id=7285", "https://Station.INVALID./", "http://invalid/"}) {
+        SCOPED_TRACE(url);
+        Outcome out = Fetch(url);
+        ASSERT_EQ(out.open, 0u);
+        EXPECT_EQ(out.end, HTTP_HOST_NOT_FOUND);
+    }
+}
+
+TEST_F(HttpClient, ConnectTimeOut) {
+    // A listener whose backlog is full drops further connection attempts
+    // unanswered, as a host behind a black hole does.
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 2; ++i) {
+        int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        connect(filler, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        fillers.push_back(filler);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the fillers' handshakes
+
+    HTTPClntSetTimeouts(300, kTestStallMs);
+    Outcome out = Fetch("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
+    for (int filler : fillers)
+        close(filler);
+    close(listener);
+    ASSERT_EQ(out.open, 0u);
+    EXPECT_EQ(out.end, HTTP_CONNECT_TIMEOUT);
+}
+
+// An https address whose server answers in plain HTTP: the TLS handshake
+// fails, so the client really speaks TLS there and reports the failure.
+TEST_F(HttpClient, HttpsToPlainServerIsConnectionError) {
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    std::thread replier([listener] {
+        pollfd ready{listener, POLLIN, 0};
+        if (poll(&ready, 1, 10000) != 1)
+            return;
+        int peer = accept(listener, nullptr, nullptr);
+        const std::string reply = loopback::response(200, "OK", "plain");
+        [[maybe_unused]] ssize_t n = send(peer, reply.data(), reply.size(), MSG_NOSIGNAL);
+        shutdown(peer, SHUT_WR);
+        pollfd drained{peer, POLLIN, 0};
+        char sink[4096];
+        while (poll(&drained, 1, 2000) == 1 && read(peer, sink, sizeof sink) > 0) {
+        }
+        close(peer);
+    });
+    Outcome out = Fetch("https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
+    replier.join();
+    close(listener);
+    ASSERT_EQ(out.open, 0u);
+    EXPECT_EQ(out.end, HTTP_CONNECTION_ERROR);
+}
+
+struct UrlCase {
+    const char *url;
+    uint32_t expected;
+};
+
+TEST_F(HttpClient, OpenChecksTheUrl) {
+    const UrlCase cases[] = {
+        {"", HTTP_BAD_URL},
+        {"ftp://127.0.0.1/file", HTTP_BAD_URL},
+        {"file:///etc/hostname", HTTP_BAD_URL},
+        {"gopher://127.0.0.1/", HTTP_BAD_URL},
+        {"127.0.0.1/xml.php", HTTP_BAD_URL},
+        {"http://", HTTP_BAD_HOST},
+        {"http://:80/path", HTTP_BAD_HOST},
+        {"http://a b/", HTTP_BAD_HOST},
+        {"http://[::1/", HTTP_BAD_HOST},
+        {"http://127.0.0.1:99999/", HTTP_BAD_PORT},
+        {"http://127.0.0.1:0/", HTTP_BAD_PORT},
+        {"http://127.0.0.1:port/", HTTP_BAD_PORT},
+    };
+    for (const UrlCase &c : cases) {
+        uint32_t connection = 12345;
+        EXPECT_EQ(HTTPClntOpen(c.url, &connection, 33, FIELD_LIST_NONE), c.expected) << c.url;
+        EXPECT_EQ(connection, 12345u) << c.url;
+    }
+    uint32_t connection = 0;
+    EXPECT_EQ(HTTPClntOpen(nullptr, &connection, 33, FIELD_LIST_NONE), HTTP_BAD_URL);
+    EXPECT_EQ(HTTPClntOpen("http://127.0.0.1/", nullptr, 33, FIELD_LIST_NONE), HTTP_INTERNAL);
+}
+
+// --- waiting and reading ---
+
+TEST_F(HttpClient, WaitBlocksForItsUnitsAndNoLonger) {
+    loopback::Server server(Script{Step::pause(30000)});
+    uint32_t connection = 0;
+    ASSERT_EQ(HTTPClntOpen(server.url("/").c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
+    EXPECT_EQ(HTTPClntWait(connection, 0), HTTP_NOTHING_YET);
+    auto start = Clock::now();
+    EXPECT_EQ(HTTPClntWait(connection, 3), HTTP_NOTHING_YET);
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(290)) << "an idle wait must block, not spin";
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    uint32_t count = 7;
+    char byte;
+    EXPECT_EQ(HTTPClntRead(connection, &byte, 1, &count), HTTP_OK);
+    EXPECT_EQ(count, 0u);
+    uint32_t status = 0;
+    EXPECT_NE(HTTPClntGetStatusCode(connection, &status), 0u) << "no status before the response is complete";
+    EXPECT_EQ(HTTPClntClose(connection), 0u);
+}
+
+// The client holds only a little unread body and holds the server back
+// meanwhile; a reader that falls behind for longer than the stall time-out
+// must still get every byte, in order, and no stall.
+TEST_F(HttpClient, SlowReaderGetsLargeBodyWhole) {
+    std::string body(1 << 20, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>((i * 131 + (i >> 12)) & 0xFF);
+    loopback::Server server(Script{Step::send(loopback::response(200, "OK", body))});
+    HTTPClntSetTimeouts(kTestConnectMs, 200);
+
+    int reads = 0;
+    Outcome out = Fetch(server.url("/big"), FIELD_LIST_NONE, 1000, [&reads] {
+        if (++reads % 300 == 1) // now and then the reader dawdles past the stall time-out
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    });
+    EXPECT_EQ(out.end, HTTP_COMPLETE);
+    EXPECT_EQ(out.status, 200u);
+    ASSERT_EQ(out.body.size(), body.size());
+    EXPECT_TRUE(out.body == body) << "body bytes differ";
+}
+
+TEST_F(HttpClient, ClosedAndForeignHandlesAreRefused) {
+    loopback::Server server(Script{Step::send(loopback::response(200, "OK", "unread body"))});
+    uint32_t connection = 0;
+    ASSERT_EQ(HTTPClntOpen(server.url("/").c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
+    while (HTTPClntWait(connection, 1) == HTTP_NOTHING_YET) {
+    }
+    EXPECT_EQ(HTTPClntClose(connection), 0u) << "closing with unread body";
+
+    uint32_t list = FIELD_LIST_NONE;
+    ASSERT_EQ(HTTPClntReqFldCreate(&list), 0u);
+    for (uint32_t bad : {connection, FIELD_LIST_NONE, list}) {
+        SCOPED_TRACE(bad);
+        char buffer[8] = "junk";
+        uint32_t count = 0, status = 0;
+        EXPECT_EQ(HTTPClntWait(bad, 0), HTTP_INTERNAL);
+        EXPECT_EQ(HTTPClntRead(bad, buffer, sizeof buffer, &count), HTTP_INTERNAL);
+        EXPECT_EQ(HTTPClntGetStatusCode(bad, &status), HTTP_INTERNAL);
+        EXPECT_EQ(HTTPClntGetStatusLine(bad, buffer, sizeof buffer), HTTP_INTERNAL);
+        EXPECT_STREQ(buffer, "");
+        EXPECT_EQ(HTTPClntClose(bad), HTTP_INTERNAL);
+    }
+    EXPECT_EQ(HTTPClntReqFldDestroy(list), 0u);
+}
+
+TEST_F(HttpClient, StatusLineIsCutToTheBuffer) {
+    loopback::Server server(Script{Step::send(loopback::fixture("ecshttp/not_found.http"))});
+    uint32_t connection = 0;
+    ASSERT_EQ(HTTPClntOpen(server.url("/").c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
+    uint32_t rc;
+    char sink[64];
+    uint32_t count;
+    while ((rc = HTTPClntWait(connection, 1)) == HTTP_NOTHING_YET || rc == HTTP_OK)
+        if (rc == HTTP_OK && HTTPClntRead(connection, sink, sizeof sink, &count) != HTTP_OK)
+            break;
+    char line[9];
+    EXPECT_EQ(HTTPClntGetStatusLine(connection, line, sizeof line), 0u);
+    EXPECT_STREQ(line, "HTTP/1.1");
+    EXPECT_EQ(HTTPClntClose(connection), 0u);
+}
+
+} // namespace
