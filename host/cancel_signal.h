@@ -1,0 +1,35 @@
+// SIGINT and SIGTERM post the cancel semaphore that Update watches. The
+// signals are taken by a thread of their own (sigwait), so the posting is
+// an ordinary call, not work inside a signal handler.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class CancelOnSignal {
+  public:
+    // Blocks SIGINT and SIGTERM (and the internal stop signal) for this
+    // thread and all threads started after; call before any thread starts.
+    static bool blockSignals();
+
+    CancelOnSignal() = default;
+    ~CancelOnSignal() { stop(); }
+    CancelOnSignal(const CancelOnSignal &) = delete;
+    CancelOnSignal &operator=(const CancelOnSignal &) = delete;
+
+    // Starts the thread; a first signal posts semaphore, a second one ends
+    // the process at once after running lastWords.
+    bool start(uint32_t semaphore, void (*lastWords)(void));
+    void stop();
+    bool fired() const { return fired_; }
+
+  private:
+    void run();
+
+    std::thread thread_;
+    uint32_t semaphore_ = 0;
+    void (*lastWords_)(void) = nullptr;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> fired_{false};
+};

@@ -1,0 +1,105 @@
+#include "host_services.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "text.h"
+
+namespace {
+
+const TempDirectory *g_directory = nullptr; // the services carry no context
+std::atomic<uint32_t> g_nextName{0};
+
+uint32_t Translate(const char *, char *, uint32_t) {
+    return 0; // no translations: the module keeps its own words
+}
+
+void TimeOfDayNow(TimeOfDay *now) {
+    time_t seconds = time(nullptr);
+    tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) {
+        now->minute = 0;
+        now->hour = 0;
+        return;
+    }
+    now->minute = static_cast<uint32_t>(local.tm_min);
+    now->hour = static_cast<uint32_t>(local.tm_hour);
+}
+
+uint32_t TempFileName(char *out, uint32_t size) {
+    if (g_directory == nullptr || g_directory->path().empty() || out == nullptr || size == 0)
+        return 0;
+    char name[512];
+    std::size_t length = TextFormat(name, sizeof name, "%s/download-%u.tmp", g_directory->path().c_str(),
+                                    static_cast<unsigned>(g_nextName.fetch_add(1) + 1));
+    if (length + 1 > size || length + 1 >= sizeof name)
+        return 0; // a name cut to fit would point somewhere else
+    TextCopy(out, size, name);
+    return 1;
+}
+
+int32_t DisplayTemperature(int32_t celsius) { return CelsiusToFahrenheit(celsius); }
+
+HostServices g_services = {Translate, TimeOfDayNow, TempFileName, nullptr, DisplayTemperature};
+
+} // namespace
+
+int32_t CelsiusToFahrenheit(int32_t celsius) {
+    int64_t ninths = static_cast<int64_t>(celsius) * 9;
+    int64_t degrees = ninths / 5; // toward zero
+    int64_t rest = ninths % 5;    // -4..4; a fifth is never a half, so no ties
+    if (rest >= 3)
+        ++degrees;
+    else if (rest <= -3)
+        --degrees;
+    degrees += 32;
+    if (degrees > INT32_MAX)
+        return INT32_MAX;
+    if (degrees < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(degrees);
+}
+
+const HostServices *HostServicesFor(const TempDirectory &directory) {
+    g_directory = &directory;
+    return &g_services;
+}
+
+bool TempDirectory::create(std::string *error) {
+    const char *base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/infohost-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        *error = "cannot create a private directory in " + pattern.substr(0, pattern.rfind('/')) + ": " +
+                 std::strerror(errno);
+        return false;
+    }
+    path_ = pattern;
+    if (chmod(path_.c_str(), 0700) != 0) { // mkdtemp gives 0700; say so whatever the umask
+        *error = "cannot restrict " + path_ + ": " + std::strerror(errno);
+        remove();
+        return false;
+    }
+    return true;
+}
+
+void TempDirectory::remove() {
+    if (path_.empty())
+        return;
+    // Only plain files are made in here; a module may have left one behind.
+    if (DIR *dir = opendir(path_.c_str())) {
+        while (dirent *entry = readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                unlinkat(dirfd(dir), entry->d_name, 0);
+        }
+        closedir(dir);
+    }
+    rmdir(path_.c_str());
+    path_.clear();
+}

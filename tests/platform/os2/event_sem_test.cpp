@@ -1,0 +1,203 @@
+// Event semaphores: manual reset, post counts, waits and time-outs, handles.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "os2api.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long a test waits for another thread before it calls that a hang.
+constexpr auto kHang = std::chrono::seconds(10);
+
+class EventSem : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(DosCreateEventSem(nullptr, &sem, 0, 0), NO_ERROR); }
+    void TearDown() override {
+        if (sem != 0) {
+            EXPECT_EQ(DosCloseEventSem(sem), NO_ERROR);
+        }
+    }
+    HEV sem = 0;
+};
+
+TEST_F(EventSem, StaysPostedUntilReset) {
+    EXPECT_EQ(DosWaitEventSem(sem, SEM_IMMEDIATE_RETURN), ERROR_TIMEOUT);
+    ASSERT_EQ(DosPostEventSem(sem), NO_ERROR);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(DosWaitEventSem(sem, SEM_IMMEDIATE_RETURN), NO_ERROR) << "poll " << i;
+    EXPECT_EQ(DosWaitEventSem(sem, 100), NO_ERROR);
+    EXPECT_EQ(DosWaitEventSem(sem, SEM_INDEFINITE_WAIT), NO_ERROR);
+    ASSERT_EQ(DosResetEventSem(sem, nullptr), NO_ERROR);
+    EXPECT_EQ(DosWaitEventSem(sem, SEM_IMMEDIATE_RETURN), ERROR_TIMEOUT);
+}
+
+TEST_F(EventSem, CountsPostsSinceTheLastReset) {
+    EXPECT_EQ(DosPostEventSem(sem), NO_ERROR);
+    EXPECT_EQ(DosPostEventSem(sem), ERROR_ALREADY_POSTED);
+    EXPECT_EQ(DosPostEventSem(sem), ERROR_ALREADY_POSTED);
+    EXPECT_EQ(DosWaitEventSem(sem, SEM_IMMEDIATE_RETURN), NO_ERROR) << "still posted";
+    uint32_t count = 0;
+    EXPECT_EQ(DosResetEventSem(sem, &count), NO_ERROR);
+    EXPECT_EQ(count, 3u);
+    count = 99;
+    EXPECT_EQ(DosResetEventSem(sem, &count), ERROR_ALREADY_RESET);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(DosPostEventSem(sem), NO_ERROR) << "posting again after the reset";
+    EXPECT_EQ(DosResetEventSem(sem, &count), NO_ERROR);
+    EXPECT_EQ(count, 1u);
+}
+
+TEST(EventSemCreate, InitialStateAndArguments) {
+    HEV posted = 0;
+    ASSERT_EQ(DosCreateEventSem(nullptr, &posted, 0, 1), NO_ERROR);
+    EXPECT_EQ(DosWaitEventSem(posted, SEM_IMMEDIATE_RETURN), NO_ERROR);
+    EXPECT_EQ(DosPostEventSem(posted), ERROR_ALREADY_POSTED);
+    EXPECT_EQ(DosCloseEventSem(posted), NO_ERROR);
+
+    HEV handle = 12345;
+    EXPECT_EQ(DosCreateEventSem("\\SEM32\\NAMED", &handle, 0, 0), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(handle, 12345u);
+    EXPECT_EQ(DosCreateEventSem(nullptr, nullptr, 0, 0), ERROR_INVALID_PARAMETER);
+}
+
+TEST(EventSemHandles, InvalidOnesAreRefusedByEveryCall) {
+    HEV closed = 0;
+    ASSERT_EQ(DosCreateEventSem(nullptr, &closed, 0, 0), NO_ERROR);
+    ASSERT_EQ(DosCloseEventSem(closed), NO_ERROR);
+    for (HEV bad : {HEV{0}, HEV{0xFFFFFFFF}, HEV{1}, closed ^ 0x1000u, closed}) {
+        SCOPED_TRACE(bad);
+        uint32_t count = 7;
+        EXPECT_EQ(DosPostEventSem(bad), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(DosResetEventSem(bad, &count), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(count, 7u);
+        EXPECT_EQ(DosWaitEventSem(bad, SEM_IMMEDIATE_RETURN), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(DosWaitEventSem(bad, SEM_INDEFINITE_WAIT), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(DosCloseEventSem(bad), ERROR_INVALID_HANDLE);
+    }
+}
+
+TEST(EventSemHandles, AreNotHandedOutAgainSoon) {
+    // More cycles than the table has slots: every handle is new, none is 0
+    // or 0xFFFFFFFF, and a stale one never reaches its slot's new semaphore.
+    std::set<HEV> seen;
+    HEV previous = 0;
+    for (int i = 0; i < 10000; ++i) {
+        HEV handle = 0;
+        ASSERT_EQ(DosCreateEventSem(nullptr, &handle, 0, 0), NO_ERROR);
+        ASSERT_NE(handle, 0u);
+        ASSERT_NE(handle, 0xFFFFFFFFu);
+        ASSERT_TRUE(seen.insert(handle).second) << "handle " << handle << " again after " << i;
+        if (previous != 0) {
+            ASSERT_EQ(DosPostEventSem(previous), ERROR_INVALID_HANDLE);
+        }
+        ASSERT_EQ(DosCloseEventSem(handle), NO_ERROR);
+        previous = handle;
+    }
+}
+
+TEST(EventSemHandles, RunningOutIsAnErrorNotACrash) {
+    // A low descriptor limit makes the exhaustion quick; the limit comes back.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<HEV> created;
+    APIRET last = NO_ERROR;
+    for (int i = 0; i < 100 && last == NO_ERROR; ++i) {
+        HEV handle = 0;
+        last = DosCreateEventSem(nullptr, &handle, 0, 0);
+        if (last == NO_ERROR)
+            created.push_back(handle);
+    }
+    EXPECT_EQ(last, ERROR_TOO_MANY_HANDLES);
+    for (HEV handle : created)
+        EXPECT_EQ(DosCloseEventSem(handle), NO_ERROR);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    HEV handle = 0;
+    EXPECT_EQ(DosCreateEventSem(nullptr, &handle, 0, 0), NO_ERROR);
+    EXPECT_EQ(DosCloseEventSem(handle), NO_ERROR);
+}
+
+TEST_F(EventSem, TimedWaitLastsAtLeastItsTimeOut) {
+    auto start = Clock::now();
+    EXPECT_EQ(DosWaitEventSem(sem, 200), ERROR_TIMEOUT);
+    EXPECT_GE(Clock::now() - start, milliseconds(200));
+}
+
+void IgnoreSignal(int) {}
+
+TEST_F(EventSem, SignalsDoNotShortenAWait) {
+    struct sigaction action{};
+    action.sa_handler = IgnoreSignal; // no SA_RESTART: poll sees EINTR
+    struct sigaction saved{};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
+    pthread_t waiter = pthread_self();
+    std::atomic<bool> done{false};
+    std::thread interrupter([&] {
+        while (!done) {
+            pthread_kill(waiter, SIGUSR1);
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+    });
+    auto start = Clock::now();
+    APIRET result = DosWaitEventSem(sem, 300);
+    auto waited = Clock::now() - start;
+    done = true;
+    interrupter.join();
+    sigaction(SIGUSR1, &saved, nullptr);
+    EXPECT_EQ(result, ERROR_TIMEOUT);
+    EXPECT_GE(waited, milliseconds(300));
+}
+
+// Waits on another thread; the future gives the wait's result.
+std::future<APIRET> WaitElsewhere(HEV sem, uint32_t timeout) {
+    return std::async(std::launch::async, [sem, timeout] { return DosWaitEventSem(sem, timeout); });
+}
+
+TEST_F(EventSem, PostWakesEveryWaiter) {
+    std::vector<std::future<APIRET>> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.push_back(WaitElsewhere(sem, SEM_INDEFINITE_WAIT));
+    waiters.push_back(WaitElsewhere(sem, 60000));
+    std::this_thread::sleep_for(milliseconds(50)); // let them block
+    ASSERT_EQ(DosPostEventSem(sem), NO_ERROR);
+    for (auto &waiter : waiters) {
+        ASSERT_EQ(waiter.wait_for(kHang), std::future_status::ready) << "a waiter did not wake";
+        EXPECT_EQ(waiter.get(), NO_ERROR);
+    }
+}
+
+TEST_F(EventSem, ClosingReleasesAWaiterWithAnError) {
+    std::future<APIRET> waiter = WaitElsewhere(sem, SEM_INDEFINITE_WAIT);
+    std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_EQ(DosCloseEventSem(sem), NO_ERROR);
+    HEV closed = sem;
+    sem = 0;
+    ASSERT_EQ(waiter.wait_for(kHang), std::future_status::ready) << "the waiter did not wake";
+    EXPECT_EQ(waiter.get(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(DosWaitEventSem(closed, SEM_IMMEDIATE_RETURN), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(EventSem, ResetAfterAPostLetsWaitsTimeOutAgain) {
+    ASSERT_EQ(DosPostEventSem(sem), NO_ERROR);
+    ASSERT_EQ(DosResetEventSem(sem, nullptr), NO_ERROR);
+    std::future<APIRET> waiter = WaitElsewhere(sem, 100);
+    ASSERT_EQ(waiter.wait_for(kHang), std::future_status::ready);
+    EXPECT_EQ(waiter.get(), ERROR_TIMEOUT);
+}
+
+} // namespace
