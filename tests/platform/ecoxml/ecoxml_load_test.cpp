@@ -1,0 +1,111 @@
+// Loading files: only a well-formed document with one root element loads;
+// a failed load leaves the document empty; a reload replaces the tree and
+// retires the handles of the old one.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "loaded_document.h"
+
+namespace {
+
+struct LoadCase {
+    const char *label;
+    const char *fixture;
+    const char *root; // the root element's name, nullptr when the load must fail
+};
+
+void PrintTo(const LoadCase &c, std::ostream *os) { *os << c.fixture; }
+
+const LoadCase kLoadCases[] = {
+    {"pretty_printed", "access.xml", "forecast"},
+    {"entities", "entities.xml", "entities"},
+    {"doctype_comments_and_instructions", "mixed.xml", "root"},
+    {"windows_1251", "cp1251.xml", "weather"},
+    {"latin1_declared", "latin1.xml", "city"},
+    {"utf8_byte_order_mark", "utf8_bom.xml", "city"},
+    {"truncated_download", "truncated.xml", nullptr},
+    {"mismatched_tags", "mismatched.xml", nullptr},
+    {"two_root_elements", "two_roots.xml", nullptr},
+    {"text_after_root", "text_after_root.xml", nullptr},
+    {"plain_text", "plain_text.xml", nullptr},
+    {"declaration_only", "declaration_only.xml", nullptr},
+    {"empty_file", "empty.xml", nullptr},
+    {"missing_file", "absent.xml", nullptr},
+    {"directory", ".", nullptr},
+};
+
+class LoadFile : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadFile, LoadsExactlyTheWellFormedDocuments) {
+    const LoadCase &c = GetParam();
+    LoadedDocument document(c.fixture);
+    ASSERT_NE(document.handle(), 0u);
+    auto top = ChildTexts(document.handle());
+    ASSERT_TRUE(top.has_value()) << "the document stays a valid node either way";
+    if (c.root != nullptr) {
+        EXPECT_TRUE(document.loaded());
+        EXPECT_EQ(*top, std::vector<std::string>{c.root});
+    } else {
+        EXPECT_FALSE(document.loaded());
+        EXPECT_TRUE(top->empty()) << "a failed load leaves the document empty";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LoadFile, testing::ValuesIn(kLoadCases),
+                         [](const testing::TestParamInfo<LoadCase> &info) { return info.param.label; });
+
+TEST(LoadFileArguments, FailsWithoutAFileNameOrADocument) {
+    const std::string path = XmlFixturePath("access.xml");
+    uint32_t document = XmlDocumentCreate();
+    ASSERT_NE(document, 0u);
+    EXPECT_NE(XmlDocumentLoadFile(nullptr, document), 0u);
+    EXPECT_NE(XmlDocumentLoadFile(path.c_str(), 0), 0u);
+
+    ASSERT_EQ(XmlDocumentLoadFile(path.c_str(), document), 0u);
+    uint32_t root = XmlFindChild(document, "forecast");
+    ASSERT_NE(root, 0u);
+    EXPECT_NE(XmlDocumentLoadFile(path.c_str(), root), 0u) << "a node is not a document";
+    EXPECT_EQ(TextOf(root), "forecast") << "and stays as it was";
+    XmlRelease(root);
+
+    XmlRelease(document);
+    EXPECT_NE(XmlDocumentLoadFile(path.c_str(), document), 0u) << "a released document";
+}
+
+// A pipe must not block the load waiting for a writer.
+TEST(LoadFileSpecialFiles, AreRefusedAtOnce) {
+    const std::string pipe = testing::TempDir() + "ecoxml_pipe_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    uint32_t document = XmlDocumentCreate();
+    EXPECT_NE(XmlDocumentLoadFile(pipe.c_str(), document), 0u);
+    EXPECT_NE(XmlDocumentLoadFile("/dev/null", document), 0u);
+    XmlRelease(document);
+    ::unlink(pipe.c_str());
+}
+
+TEST(LoadFileAgain, ReplacesTheTreeAndRetiresItsHandles) {
+    LoadedDocument document("access.xml");
+    ASSERT_TRUE(document.loaded());
+    uint32_t root = document.find("forecast");
+    ASSERT_NE(root, 0u);
+    uint32_t children = XmlChildrenOpen(root);
+    ASSERT_NE(children, 0u);
+
+    ASSERT_EQ(XmlDocumentLoadFile(XmlFixturePath("entities.xml").c_str(), document.handle()), 0u);
+    EXPECT_EQ(TextOf(root), std::nullopt);
+    EXPECT_EQ(XmlChildNext(children), 0u);
+    EXPECT_EQ(ChildTexts(document.handle()), std::vector<std::string>{"entities"});
+
+    ASSERT_NE(XmlDocumentLoadFile(XmlFixturePath("truncated.xml").c_str(), document.handle()), 0u);
+    EXPECT_EQ(document.find("entities"), 0u) << "a failed reload empties the document";
+    XmlRelease(root);           // stale by now: ignored
+    XmlChildrenClose(children); // likewise
+}
+
+} // namespace
