@@ -1,0 +1,58 @@
+// Update: the hourly schedule and the download of the station's report
+// into memory.
+#include "download_cycle.h"
+#include "ecshttp.h"
+#include "report_reader.h"
+#include "station.h"
+#include "syslayer.h"
+#include "text.h"
+
+namespace obsfeed {
+
+namespace {
+
+// What the download cycle hands back to the callbacks below.
+struct Download {
+    ObsInstance *station;
+    const char *host;
+};
+
+uint32_t PrepareRequest(void *context, char *url, uint32_t size) {
+    const Download &download = *static_cast<Download *>(context);
+    // "%.4s": the station code has no terminator of its own.
+    TextFormat(url, size, "http://%s/pub/data/observations/metar/decoded/%.4s.TXT", download.host,
+               download.station->station);
+    // Each download replaces the whole result, even when it fails.
+    HTTPClntReqFldClear(download.station->results);
+    ResetTemperatures(download.station);
+    return 1;
+}
+
+void ReadBody(void *context, char *body) {
+    ReadDecodedReport(static_cast<Download *>(context)->station, body);
+}
+
+} // namespace
+
+uint32_t Update(ObsInstance *station, uint32_t cancelSem, const char *host) {
+    uint32_t now = 0;
+    SysMsCount(&now);
+    if (now - station->lastFetch < kFetchInterval)
+        return 0;
+    // The next download is due an hour from now, however this one ends.
+    station->lastFetch = now;
+
+    Download download{station, host};
+    DownloadCycle cycle{};
+    cycle.store = BodyStore::Memory;
+    cycle.host = nullptr;
+    cycle.instance = &download;
+    cycle.headers = station->headers;
+    cycle.prepare = PrepareRequest;
+    cycle.read = ReadBody;
+    cycle.area = nullptr; // errors go to "ERROR" in the result list
+    cycle.resultList = station->results;
+    return RunDownloadCycle(cycle, cancelSem);
+}
+
+} // namespace obsfeed
