@@ -1,0 +1,183 @@
+#include "forecast_plugin.h"
+
+#include "decimal.h"
+#include "download_cycle.h"
+#include "ecshttp.h"
+#include "forecast_reader.h"
+#include "forecast_schedule.h"
+#include "sixcast_state.h"
+#include "text.h"
+
+namespace sixcast {
+
+ModuleState gModule = {nullptr, ""};
+
+namespace {
+
+constexpr uint32_t kSettingSize = 32;
+constexpr uint32_t kResultTextSize = 32;
+
+const PluginInfo kInfo = {
+    "rp5",
+    sizeof(SixcastInstance),
+    "rp5.ru",
+    kServiceHome,
+    "Weather forecast the next six days and the information on actual weather.",
+};
+
+SixcastInstance &Instance(void *block) {
+    return *static_cast<SixcastInstance *>(block);
+}
+
+void SetHeaders(SixcastInstance &instance) {
+    if (HTTPClntReqFldCreate(&instance.headers) != 0) {
+        instance.headers = FIELD_LIST_NONE;
+        return;
+    }
+    HTTPClntReqFldSet(instance.headers, "User-Agent", "eComStation", FIELD_SET_REPLACE);
+    HTTPClntReqFldSet(instance.headers, "Accept", "text/plain, text/html, text/xml, application/xml",
+                      FIELD_SET_REPLACE);
+    HTTPClntReqFldSet(instance.headers, "Connection", "close", FIELD_SET_REPLACE);
+}
+
+uint32_t ComposeAddress(void *block, char *url, uint32_t size) {
+    TextFormat(url, size, "%s%u", gModule.requestPrefix, Instance(block).locationId);
+    return 1;
+}
+
+void ReadDownload(void *block, char *fileName) {
+    ReadForecastDocument(&Instance(block), fileName);
+}
+
+uint32_t Download(SixcastInstance &instance, uint32_t cancelSem) {
+    ErrorArea area{&instance.errorFlag, instance.area.errorText, kRecordAreaSize, &instance.recordCount};
+    DownloadCycle cycle{};
+    cycle.store = BodyStore::TemporaryFile;
+    cycle.host = gModule.host;
+    cycle.instance = &instance;
+    cycle.headers = instance.headers;
+    cycle.prepare = ComposeAddress;
+    cycle.read = ReadDownload;
+    cycle.area = &area;
+    cycle.resultList = FIELD_LIST_NONE;
+    return RunDownloadCycle(cycle, cancelSem);
+}
+
+const char *WordOrEmpty(int32_t word) {
+    const char *text = WordText(word);
+    return text != nullptr ? text : "";
+}
+
+void AddField(uint32_t output, const char *key, const char *value) {
+    HTTPClntReqFldSet(output, key, value, FIELD_SET_APPEND);
+}
+
+void AddRecord(uint32_t output, const ForecastRecord &record, const DisplayPrefs *prefs) {
+    AddField(output, "Time", record.time);
+    AddField(output, "Cloud Cover", record.cloudCover);
+    AddField(output, "Pressure", record.pressure);
+    if (record.temperature != NO_TEMPERATURE) {
+        int32_t shown = record.temperature;
+        char suffix[sizeof prefs->suffix] = "";
+        if (prefs != nullptr) {
+            const HostServices *host = gModule.host;
+            if ((prefs->flags & DISPLAY_CELSIUS) == 0 && host != nullptr && host->displayTemperature != nullptr)
+                shown = host->displayTemperature(shown);
+            TextCopyN(suffix, sizeof suffix, prefs->suffix, sizeof prefs->suffix - 1);
+        }
+        char text[kResultTextSize];
+        TextFormat(text, sizeof text, "%d%s", shown, suffix);
+        AddField(output, "Temperature", text);
+    }
+    AddField(output, "Humidity", record.humidity);
+    char wind[kResultTextSize];
+    TextFormat(wind, sizeof wind, "%s, %s", WordOrEmpty(record.windDirection), record.windVelocity);
+    AddField(output, "Wind", wind);
+    AddField(output, "Falls", WordOrEmpty(record.falls));
+}
+
+} // namespace
+
+const PluginInfo *GetInfo() {
+    return &kInfo;
+}
+
+void InitModule(const HostServices *host) {
+    gModule.host = host;
+    MakeRequestPrefixFromEnvironment(gModule.requestPrefix);
+    MakeWordTable(host);
+}
+
+void DoneModule() {
+    FreeWordTable();
+    gModule.host = nullptr;
+}
+
+uint32_t Init(uint32_t settings, void *block) {
+    char value[kSettingSize] = ""; // a missing key reads as the empty text
+    HTTPClntReqFldGet(settings, kSettingKey, value, sizeof value);
+    uint32_t locationId = 0;
+    const char *end = nullptr;
+    if (!ReadUnsigned(value, &locationId, &end))
+        return INIT_BAD_SETTINGS;
+
+    SixcastInstance &instance = Instance(block);
+    SetHeaders(instance);
+    instance.locationId = locationId;
+    instance.nextSlot = kNoSlot;
+    instance.recordCount = 0;
+    instance.errorFlag = 0;
+    return INIT_READY;
+}
+
+void Done(void *block) {
+    SixcastInstance &instance = Instance(block);
+    if (instance.headers != FIELD_LIST_NONE)
+        HTTPClntReqFldDestroy(instance.headers);
+    instance.headers = FIELD_LIST_NONE;
+}
+
+uint32_t Store(void *block, uint32_t settings) {
+    char value[kSettingSize];
+    TextFormat(value, sizeof value, "%u", Instance(block).locationId);
+    HTTPClntReqFldSet(settings, kSettingKey, value, FIELD_SET_REPLACE);
+    return 0;
+}
+
+uint32_t GetResult(void *block, const DisplayPrefs *prefs, uint32_t output) {
+    const SixcastInstance &instance = Instance(block);
+    if (instance.errorFlag != 0) {
+        char text[kRecordAreaSize];
+        TextCopy(text, sizeof text, instance.area.errorText);
+        HTTPClntReqFldSet(output, "ERROR", text, FIELD_SET_REPLACE);
+        return 0;
+    }
+    uint32_t count = instance.recordCount < kMaxRecords ? instance.recordCount : kMaxRecords;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i > 0)
+            AddField(output, "-", "-");
+        AddRecord(output, instance.area.records[i], prefs);
+    }
+    return 0;
+}
+
+uint32_t Update(void *block, uint32_t cancelSem) {
+    const HostServices *host = gModule.host;
+    if (host == nullptr || host->timeOfDay == nullptr)
+        return 0;
+    TimeOfDay now{0, 0};
+    host->timeOfDay(&now);
+    uint32_t key = ScheduleKey(now);
+
+    SixcastInstance &instance = Instance(block);
+    if (instance.nextSlot == kNoSlot) {
+        instance.nextSlot = FirstSlotAfter(key);
+    } else if (key == instance.nextSlot) {
+        instance.nextSlot = FollowingSlot(instance.nextSlot);
+    } else {
+        return 0;
+    }
+    return Download(instance, cancelSem);
+}
+
+} // namespace sixcast
