@@ -151,6 +151,9 @@ ENVIRONMENT
     http_proxy, https_proxy, no_proxy
                             Proxies for the downloads, as curl uses them.
     TMPDIR                  Where the private directory is made (/tmp).
+    SIXCAST_HOST, OBSFEED_HOST
+                            HOST[:PORT] of a server to download from in place
+                            of the service's own (a mirror or a local server).
 
 EXIT STATUS
     0    the module ran; its results were printed
