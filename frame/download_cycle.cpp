@@ -1,1 +1,247 @@
-// replaced by the download cycle
+// The download cycle: one GET through ecshttp, the body streamed into the
+// host's temporary file or collected in memory, the module's reader on
+// status 200 and exactly one error text for every other outcome.
+#include "download_cycle.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "ecshttp.h"
+#include "syslayer.h"
+#include "text.h"
+
+namespace {
+
+constexpr uint32_t kOpenFlags = 33;  // what every module passes to HTTPClntOpen
+constexpr uint32_t kWaitUnits = 1;   // one short wait per round of the loop
+constexpr uint32_t kCancelPoll = 0;  // SysEventWait time-out: look, never block
+constexpr uint32_t kStatusOk = 200;
+constexpr mode_t kFileMode = 0700;   // owner read, write and execute
+constexpr const char *kErrorKey = "ERROR";
+
+// An error text stored in the record area overwrites the records, so the
+// count of records there goes with them.
+void MarkAreaError(const ErrorArea &area) {
+    if (area.flag != nullptr)
+        *area.flag = 1;
+    if (area.recordCount != nullptr)
+        *area.recordCount = 0;
+}
+
+void StoreErrorText(const DownloadCycle &cycle, const char *text) {
+    if (cycle.area != nullptr) {
+        TextCopy(cycle.area->text, cycle.area->size, text);
+        MarkAreaError(*cycle.area);
+    } else {
+        HTTPClntReqFldSet(cycle.resultList, kErrorKey, text, FIELD_SET_REPLACE);
+    }
+}
+
+// The text of a failed open; lists get it formatted in the cycle's buffer.
+void StoreOpenFailure(const DownloadCycle &cycle, uint32_t rc, char *buffer, uint32_t size) {
+    if (cycle.area != nullptr) {
+        TextFormat(cycle.area->text, cycle.area->size, "HTTPClntOpen(), rc=%u", rc);
+        MarkAreaError(*cycle.area);
+    } else {
+        TextFormat(buffer, size, "HTTPClntOpen(), rc=%u", rc);
+        HTTPClntReqFldSet(cycle.resultList, kErrorKey, buffer, FIELD_SET_REPLACE);
+    }
+}
+
+// The status line goes straight into the record area (cut to its room), or
+// through the cycle's buffer (cut to the buffer) into "ERROR".
+void StoreStatusLine(const DownloadCycle &cycle, uint32_t connection, char *buffer, uint32_t size) {
+    if (cycle.area != nullptr) {
+        if (cycle.area->size > 0)
+            cycle.area->text[0] = '\0';
+        HTTPClntGetStatusLine(connection, cycle.area->text, cycle.area->size);
+        MarkAreaError(*cycle.area);
+    } else {
+        buffer[0] = '\0';
+        HTTPClntGetStatusLine(connection, buffer, size);
+        HTTPClntReqFldSet(cycle.resultList, kErrorKey, buffer, FIELD_SET_REPLACE);
+    }
+}
+
+// The body in the temporary file: every chunk of up to 2048 bytes goes
+// through the one buffer. A failed or short write goes unnoticed; the
+// reader then meets a shortened document.
+class FileBody {
+  public:
+    FileBody(int fd, char *buffer) : fd_(fd), buffer_(buffer) {}
+    uint32_t room() const { return kFileBufferSize; }
+    char *next() const { return buffer_; }
+    void keep(uint32_t count) const {
+        const char *at = buffer_;
+        while (count > 0) {
+            ssize_t written = ::write(fd_, at, count);
+            if (written <= 0)
+                return;
+            at += written;
+            count -= static_cast<uint32_t>(written);
+        }
+    }
+
+  private:
+    int fd_;
+    char *buffer_;
+};
+
+// The body in memory: at most 4095 bytes, so a terminating zero always fits.
+class MemoryBody {
+  public:
+    explicit MemoryBody(char *buffer) : buffer_(buffer) {}
+    uint32_t room() const { return kMemoryBufferSize - held_ - 1; }
+    char *next() const { return buffer_ + held_; }
+    void keep(uint32_t count) { held_ += count; }
+    void terminate() const { buffer_[held_] = '\0'; }
+
+  private:
+    char *buffer_;
+    uint32_t held_ = 0; // bytes of body in the buffer
+};
+
+// The transfer loop; returns the code that ended it. The cancel semaphore
+// is looked at only on an idle wait, never while data keeps coming.
+template <typename Body> uint32_t Transfer(uint32_t connection, uint32_t cancelSem, Body &body) {
+    for (;;) {
+        uint32_t code = HTTPClntWait(connection, kWaitUnits);
+        if (code == HTTP_NOTHING_YET) {
+            if (SysEventWait(cancelSem, kCancelPoll) != 0)
+                return HTTP_NOTHING_YET;
+            continue;
+        }
+        if (code != HTTP_OK)
+            return code;
+        uint32_t room = body.room();
+        if (room == 0)
+            return HTTP_OK; // memory full: the rest of the report is not wanted
+        uint32_t count = 0;
+        code = HTTPClntRead(connection, body.next(), room, &count);
+        if (code != HTTP_OK)
+            return code;
+        body.keep(count < room ? count : room);
+    }
+}
+
+// After the loop: the reader on status 200, an error text for the rest.
+// readerArgument is the file name or the terminated body.
+void ActOnCode(const DownloadCycle &cycle, uint32_t connection, uint32_t code, char *buffer, uint32_t size,
+               char *readerArgument) {
+    if (code == HTTP_COMPLETE) {
+        uint32_t status = 0;
+        HTTPClntGetStatusCode(connection, &status);
+        if (status == kStatusOk) {
+            if (cycle.read != nullptr)
+                cycle.read(cycle.instance, readerArgument);
+        } else {
+            StoreStatusLine(cycle, connection, buffer, size);
+        }
+    } else if (code != HTTP_OK) {
+        StoreErrorText(cycle, DownloadErrorText(code));
+    }
+}
+
+uint32_t Prepare(const DownloadCycle &cycle, char *url, uint32_t size) {
+    url[0] = '\0';
+    if (cycle.prepare == nullptr || cycle.prepare(cycle.instance, url, size) == 0)
+        return 0;
+    url[size - 1] = '\0';
+    return 1;
+}
+
+uint32_t RunFileCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
+    char name[kTempNameSize];
+    if (cycle.host == nullptr || cycle.host->tempFileName == nullptr ||
+        cycle.host->tempFileName(name, kTempNameSize) == 0)
+        return 0;
+    name[kTempNameSize - 1] = '\0'; // even a host that fills the buffer leaves a terminated name
+    // Write only, created or truncated; there is no text mode to turn off here.
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+    if (fd < 0)
+        return 0;
+
+    char buffer[kFileBufferSize];
+    if (Prepare(cycle, buffer, kFileBufferSize) == 0) {
+        ::close(fd);
+        ::unlink(name);
+        return 0;
+    }
+    uint32_t connection = 0;
+    uint32_t rc = HTTPClntOpen(buffer, &connection, kOpenFlags, cycle.headers);
+    if (rc != HTTP_OK) {
+        ::close(fd);
+        ::unlink(name);
+        StoreOpenFailure(cycle, rc, buffer, kFileBufferSize);
+        return 1;
+    }
+
+    FileBody body(fd, buffer);
+    uint32_t code = Transfer(connection, cancelSem, body);
+    ::close(fd); // the reader loads the file by name
+    ActOnCode(cycle, connection, code, buffer, kFileBufferSize, name);
+    HTTPClntClose(connection);
+    ::unlink(name);
+    return 1;
+}
+
+uint32_t RunMemoryCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
+    char buffer[kMemoryBufferSize];
+    if (Prepare(cycle, buffer, kMemoryBufferSize) == 0)
+        return 0;
+    uint32_t connection = 0;
+    uint32_t rc = HTTPClntOpen(buffer, &connection, kOpenFlags, cycle.headers);
+    if (rc != HTTP_OK) {
+        StoreOpenFailure(cycle, rc, buffer, kMemoryBufferSize);
+        return 1;
+    }
+
+    MemoryBody body(buffer);
+    uint32_t code = Transfer(connection, cancelSem, body);
+    body.terminate();
+    ActOnCode(cycle, connection, code, buffer, kMemoryBufferSize, buffer);
+    HTTPClntClose(connection);
+    return 1;
+}
+
+} // namespace
+
+uint32_t RunDownloadCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
+    if (cycle.area != nullptr && cycle.area->flag != nullptr)
+        *cycle.area->flag = 0;
+    if (cycle.store == BodyStore::Memory)
+        return RunMemoryCycle(cycle, cancelSem);
+    return RunFileCycle(cycle, cancelSem);
+}
+
+const char *DownloadErrorText(uint32_t code) {
+    switch (code) {
+    case HTTP_NO_MEMORY:
+        return "Not enought memory";
+    case HTTP_BAD_URL:
+    case HTTP_BAD_HOST:
+    case HTTP_BAD_PORT:
+        return "Invalid address";
+    case HTTP_HOST_NOT_FOUND:
+        return "Host not found";
+    case HTTP_SOCKET_ERROR:
+        return "Socket error";
+    case HTTP_REFUSED:
+        return "Connection refused";
+    case HTTP_UNREACHABLE:
+        return "Network unreach";
+    case HTTP_NO_BUFFERS:
+        return "No buffer space avaible";
+    case HTTP_CONNECTION_ERROR:
+        return "Connection error";
+    case HTTP_CONNECTION_LOST:
+        return "Connection lost";
+    case HTTP_BAD_RESPONSE:
+        return "Invalid response";
+    case HTTP_CONNECT_TIMEOUT:
+    case HTTP_STALLED:
+        return "Connection time out";
+    default: // 5, 15, 18 and above, and 22 after a cancellation
+        return "Internal data error";
+    }
+}

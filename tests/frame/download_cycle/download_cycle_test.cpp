@@ -1,0 +1,720 @@
+// The download cycle against the loopback server, in each of the shapes
+// the modules use: a record area of 720 or 784 bytes with a temporary file
+// (sixcast, daycast), a result list with a temporary file (ratefeed) and a
+// result list with the body in memory (obsfeed).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "call_log.h"
+#include "download_cycle.h"
+#include "ecshttp.h"
+#include "loopback_server.h"
+#include "os2api.h"
+#include "test_host.h"
+#include "text.h"
+
+namespace {
+
+using calllog::Call;
+using testhost::Fields;
+using testhost::Host;
+
+constexpr uint32_t kConnectMs = 2000;
+constexpr uint32_t kStallMs = 5000; // longer than any pause a case means to survive
+constexpr uint32_t kStaleCount = 5; // records of an earlier document
+constexpr char kRecords[] = "records of an earlier document";
+constexpr char kGuard = 'G';
+constexpr char kAccept[] = "text/plain, text/html, text/xml, application/xml";
+constexpr char kAcceptText[] = "text/plain, text/html";
+
+enum class Shape { Area720, Area784, FileList, MemoryList };
+
+struct ShapeInfo {
+    const char *name;
+    BodyStore store;
+    uint32_t areaSize; // 0: errors go to the result list
+};
+
+ShapeInfo Info(Shape shape) {
+    switch (shape) {
+    case Shape::Area720:
+        return {"Area720", BodyStore::TemporaryFile, 720};
+    case Shape::Area784:
+        return {"Area784", BodyStore::TemporaryFile, 784};
+    case Shape::FileList:
+        return {"FileList", BodyStore::TemporaryFile, 0};
+    case Shape::MemoryList:
+        return {"MemoryList", BodyStore::Memory, 0};
+    }
+    return {"?", BodyStore::TemporaryFile, 0};
+}
+
+void PrintTo(Shape shape, std::ostream *out) { *out << Info(shape).name; }
+
+const Shape kAllShapes[] = {Shape::Area720, Shape::Area784, Shape::FileList, Shape::MemoryList};
+
+// Bytes 1..255 over and over (0 too when withZero): every value a document
+// may hold, line ends included, so nothing may be translated on the way.
+std::string Pattern(std::size_t n, bool withZero = false) {
+    std::string bytes(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>(withZero ? i % 256 : 1 + i % 255);
+    return bytes;
+}
+
+std::string FileBytes(const std::string &name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Whether this process holds a descriptor on the file.
+bool OpenInProcess(const std::string &name) {
+    std::error_code error;
+    auto target = std::filesystem::weakly_canonical(name, error);
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code linkError;
+        auto link = std::filesystem::read_symlink(entry.path(), linkError);
+        if (!linkError && link == target)
+            return true;
+    }
+    return false;
+}
+
+mode_t CurrentUmask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// The module side of the cycle: what prepare and the reader saw.
+struct Probe {
+    std::string url;
+    uint32_t prepareResult = 1;
+    const int32_t *flag = nullptr;
+
+    int prepareCalls = 0;
+    uint32_t urlSize = 0;             // size handed to prepare
+    bool fileExistedAtPrepare = false;
+    int32_t flagAtPrepare = -1;
+
+    int readCalls = 0;
+    std::string body;                 // what the reader found
+    std::string readName;             // file variant: the name it was given
+    bool fileOpenAtRead = false;
+    mode_t fileMode = 0;
+};
+
+uint32_t ProbePrepare(void *instance, char *url, uint32_t size) {
+    Probe &probe = *static_cast<Probe *>(instance);
+    ++probe.prepareCalls;
+    probe.urlSize = size;
+    const auto &names = Host::instance().tempNamesGiven;
+    probe.fileExistedAtPrepare = !names.empty() && access(names.back().c_str(), F_OK) == 0;
+    probe.flagAtPrepare = *probe.flag;
+    TextCopy(url, size, probe.url.c_str());
+    return probe.prepareResult;
+}
+
+void ProbeReadFile(void *instance, char *name) {
+    Probe &probe = *static_cast<Probe *>(instance);
+    ++probe.readCalls;
+    probe.readName = name;
+    probe.body = FileBytes(name);
+    probe.fileOpenAtRead = OpenInProcess(name);
+    struct stat st {};
+    if (stat(name, &st) == 0)
+        probe.fileMode = st.st_mode & 07777;
+}
+
+void ProbeReadMemory(void *instance, char *body) {
+    Probe &probe = *static_cast<Probe *>(instance);
+    ++probe.readCalls;
+    probe.body = body;
+}
+
+// Checks what every cycle must keep to, whatever its outcome: at most one
+// open; a successful one closed exactly once, as the last call; a failed
+// one never closed; the cancel semaphore polled (time-out 0) exactly after
+// each idle wait and never otherwise; reads of 2048 bytes, or in memory of
+// the room left before the last byte.
+void ExpectCallProtocol(Shape shape) {
+    const auto &calls = calllog::calls;
+    int opens = 0, closes = 0;
+    uint32_t held = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const Call &call = calls[i];
+        SCOPED_TRACE("call " + std::to_string(i));
+        switch (call.kind) {
+        case Call::Open:
+            ++opens;
+            EXPECT_EQ(i, 0u) << "the open comes first";
+            if (call.result != HTTP_OK) {
+                EXPECT_EQ(calls.size(), 1u) << "nothing follows a failed open";
+            }
+            break;
+        case Call::Wait:
+            if (call.result == HTTP_NOTHING_YET) {
+                ASSERT_LT(i + 1, calls.size());
+                EXPECT_EQ(calls[i + 1].kind, Call::Poll) << "an idle wait is followed by the cancel poll";
+            }
+            break;
+        case Call::Poll:
+            ASSERT_GT(i, 0u);
+            EXPECT_TRUE(calls[i - 1].kind == Call::Wait && calls[i - 1].result == HTTP_NOTHING_YET)
+                << "the cancel poll follows only an idle wait";
+            EXPECT_EQ(call.size, 0u) << "the poll never blocks";
+            break;
+        case Call::Read:
+            if (Info(shape).store == BodyStore::Memory) {
+                EXPECT_EQ(call.size, kMemoryBufferSize - held - 1);
+                EXPECT_GT(call.size, 0u);
+            } else {
+                EXPECT_EQ(call.size, kFileBufferSize);
+            }
+            held += call.count;
+            break;
+        case Call::Close:
+            ++closes;
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(call.connection, calls[0].connection);
+            EXPECT_EQ(i, calls.size() - 1) << "the close comes last";
+            break;
+        }
+    }
+    EXPECT_LE(opens, 1);
+    bool opened = !calls.empty() && calls[0].kind == Call::Open && calls[0].result == HTTP_OK;
+    EXPECT_EQ(closes, opened ? 1 : 0);
+}
+
+bool EndedByCancel() {
+    const auto &calls = calllog::calls;
+    std::size_t n = calls.size();
+    return n >= 3 && calls[n - 1].kind == Call::Close && calls[n - 2].kind == Call::Poll &&
+           calls[n - 2].result == 1;
+}
+
+int PollCount(uint32_t posted) {
+    int n = 0;
+    for (const Call &call : calllog::calls)
+        n += call.kind == Call::Poll && call.result == posted ? 1 : 0;
+    return n;
+}
+
+class CycleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Host::instance().reset();
+        calllog::Reset();
+        HTTPClntSetTimeouts(kConnectMs, kStallMs);
+        std::memset(&area_, kGuard, sizeof area_);
+        TextCopy(area_.text, sizeof area_.text, kRecords);
+        results_.set("Keep", "1");
+        probe_.flag = &flag_;
+    }
+
+    void TearDown() override {
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::is_empty(Host::instance().tempDir(), error))
+            << "a temporary file was left behind";
+        // Lists: the area is not the cycle's to touch at all.
+        std::size_t from = areaSize_ != 0 ? areaSize_ : sizeof kRecords;
+        if (areaSize_ == 0) {
+            EXPECT_STREQ(area_.text, kRecords);
+        }
+        for (std::size_t i = from; i < sizeof area_; ++i)
+            ASSERT_EQ(area_.text[i], kGuard) << "written past the record area at " << i;
+    }
+
+    uint32_t Run(Shape shape, const std::string &url, uint32_t cancelSem) {
+        ShapeInfo info = Info(shape);
+        areaSize_ = info.areaSize;
+        probe_.url = url;
+        ErrorArea area{&flag_, area_.text, info.areaSize, &count_};
+        DownloadCycle cycle{};
+        cycle.store = info.store;
+        cycle.host = info.store == BodyStore::Memory ? nullptr : Host::instance().services();
+        cycle.instance = &probe_;
+        cycle.headers = headers_;
+        cycle.prepare = ProbePrepare;
+        cycle.read = info.store == BodyStore::Memory ? ProbeReadMemory : ProbeReadFile;
+        cycle.area = info.areaSize != 0 ? &area : nullptr;
+        cycle.resultList = info.areaSize != 0 ? FIELD_LIST_NONE : results_.handle();
+        uint32_t rc = RunDownloadCycle(cycle, cancelSem);
+        ExpectCallProtocol(shape);
+        return rc;
+    }
+    uint32_t Run(Shape shape, const std::string &url) { return Run(shape, url, cancel_.handle()); }
+
+    std::optional<std::string> ListValue(const char *key) const {
+        std::vector<char> value(16 * 1024);
+        if (HTTPClntReqFldGet(results_.handle(), key, value.data(), static_cast<uint32_t>(value.size())) != 0)
+            return std::nullopt;
+        return std::string(value.data());
+    }
+
+    // Nothing that GetResult would show has changed, apart from the flag.
+    void ExpectNoErrorStored(Shape shape) {
+        if (Info(shape).areaSize != 0) {
+            EXPECT_EQ(flag_, 0);
+            EXPECT_EQ(count_, kStaleCount);
+            EXPECT_STREQ(area_.text, kRecords);
+        } else {
+            EXPECT_EQ(results_.fields(), (Fields{{"Keep", "1"}}));
+        }
+    }
+
+    void ExpectErrorStored(Shape shape, const std::string &text) {
+        uint32_t size = Info(shape).areaSize;
+        if (size != 0) {
+            EXPECT_EQ(flag_, 1);
+            EXPECT_EQ(count_, 0u) << "no records are left to count";
+            ASSERT_NE(std::memchr(area_.text, '\0', size), nullptr) << "the area's text is not terminated";
+            EXPECT_EQ(std::string(area_.text), text);
+        } else {
+            EXPECT_EQ(ListValue("ERROR"), text);
+            EXPECT_EQ(results_.fields().size(), 2u) << "one field ERROR beside what was there";
+        }
+    }
+
+    // The file variant's reader got the host's name, of a closed file
+    // created with mode 0700 (less the process's umask).
+    void ExpectFileHandedOver() {
+        ASSERT_FALSE(Host::instance().tempNamesGiven.empty());
+        EXPECT_EQ(probe_.readName, Host::instance().tempNamesGiven.back());
+        EXPECT_FALSE(probe_.fileOpenAtRead) << "the file must be closed before the reader runs";
+        EXPECT_EQ(probe_.fileMode, 0700 & ~CurrentUmask());
+    }
+
+    struct {
+        char text[784 + 32]; // the area, then guard bytes
+    } area_;
+    uint32_t areaSize_ = 0;
+    int32_t flag_ = 1;
+    uint32_t count_ = kStaleCount;
+    testhost::FieldList results_;
+    uint32_t headers_ = FIELD_LIST_NONE;
+    testhost::EventSem cancel_;
+    Probe probe_;
+};
+
+// --- The outcomes of a download, in every shape ---
+
+enum class Target { Server, RefusedPort, ZeroPort, FtpScheme };
+enum class Cancel { Never, PostedBefore, PostedDuringSilence, InvalidHandle };
+
+struct Outcome {
+    const char *name;
+    Target target;
+    loopback::Script script;
+    Cancel cancel;
+    std::optional<std::string> error; // nullopt: the reader runs on body
+    std::string body;
+};
+
+constexpr int kIdlePauseMs = 500;      // long enough for several idle waits
+constexpr int kSilenceMs = 20000;      // cut short when the server goes
+constexpr int kPostAfterMs = 300;
+
+const std::string kBody = Pattern(3000);
+
+std::vector<Outcome> Outcomes() {
+    using loopback::Step;
+    using loopback::response;
+    return {
+        {"Body", Target::Server, {Step::send(response(200, "OK", kBody))}, Cancel::Never, std::nullopt, kBody},
+        {"EmptyBody", Target::Server, {Step::send(response(200, "OK", ""))}, Cancel::Never, std::nullopt, ""},
+        {"NotFound", Target::Server, {Step::send(response(404, "Not Found", "gone"))}, Cancel::Never,
+         "HTTP/1.1 404 Not Found", ""},
+        {"Refused", Target::RefusedPort, {}, Cancel::Never, "Connection refused", ""},
+        {"ClosedMidBody", Target::Server,
+         {Step::send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + Pattern(300)), Step::close()},
+         Cancel::Never, "Connection lost", ""},
+        {"NotHttp", Target::Server, {Step::send("this is no answer\r\n\r\n")}, Cancel::Never, "Invalid response",
+         ""},
+        // A failed open has its own text, also for codes the table knows.
+        {"OpenBadPort", Target::ZeroPort, {}, Cancel::Never, "HTTPClntOpen(), rc=4", ""},
+        {"OpenBadScheme", Target::FtpScheme, {}, Cancel::Never, "HTTPClntOpen(), rc=2", ""},
+        {"CancelPostedBefore", Target::Server,
+         {Step::pause(kIdlePauseMs), Step::send(response(200, "OK", kBody))}, Cancel::PostedBefore,
+         "Internal data error", ""},
+        {"CancelDuringSilence", Target::Server, {Step::pause(kSilenceMs)}, Cancel::PostedDuringSilence,
+         "Internal data error", ""},
+        {"InvalidCancelHandle", Target::Server,
+         {Step::pause(kIdlePauseMs), Step::send(response(200, "OK", kBody))}, Cancel::InvalidHandle, std::nullopt,
+         kBody},
+    };
+}
+
+void PrintTo(const Outcome &outcome, std::ostream *out) { *out << outcome.name; }
+
+class OutcomeTest : public CycleTest, public ::testing::WithParamInterface<std::tuple<Outcome, Shape>> {};
+
+TEST_P(OutcomeTest, OneResultOrOneErrorText) {
+    const auto &[outcome, shape] = GetParam();
+    std::unique_ptr<loopback::Server> server;
+    std::string url;
+    switch (outcome.target) {
+    case Target::Server:
+        server = std::make_unique<loopback::Server>(outcome.script);
+        url = server->url("/doc.xml");
+        break;
+    case Target::RefusedPort:
+        url = "http://127.0.0.1:" + std::to_string(loopback::unusedPort()) + "/doc.xml";
+        break;
+    case Target::ZeroPort:
+        url = "http://127.0.0.1:0/doc.xml";
+        break;
+    case Target::FtpScheme:
+        url = "ftp://127.0.0.1/doc.xml";
+        break;
+    }
+
+    uint32_t sem = cancel_.handle();
+    std::thread poster;
+    if (outcome.cancel == Cancel::PostedBefore)
+        cancel_.post();
+    if (outcome.cancel == Cancel::PostedDuringSilence)
+        poster = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPostAfterMs));
+            cancel_.post();
+        });
+    if (outcome.cancel == Cancel::InvalidHandle) {
+        ASSERT_EQ(DosCreateEventSem(nullptr, &sem, 0, 1), 0u);
+        ASSERT_EQ(DosCloseEventSem(sem), 0u); // a stale handle: its wait fails
+    }
+
+    uint32_t rc = Run(shape, url, sem);
+    if (poster.joinable())
+        poster.join();
+
+    EXPECT_EQ(rc, 1u);
+    EXPECT_EQ(probe_.prepareCalls, 1);
+    EXPECT_EQ(probe_.urlSize, Info(shape).store == BodyStore::Memory ? kMemoryBufferSize : kFileBufferSize);
+    if (Info(shape).store == BodyStore::TemporaryFile) {
+        EXPECT_TRUE(probe_.fileExistedAtPrepare) << "the file is created before the request is prepared";
+    }
+    if (Info(shape).areaSize != 0) {
+        EXPECT_EQ(probe_.flagAtPrepare, 0) << "the error flag is cleared first";
+    }
+
+    if (outcome.error) {
+        EXPECT_EQ(probe_.readCalls, 0) << "the reader runs only on status 200";
+        ExpectErrorStored(shape, *outcome.error);
+    } else {
+        ASSERT_EQ(probe_.readCalls, 1);
+        EXPECT_EQ(probe_.body, outcome.body);
+        ExpectNoErrorStored(shape);
+        if (Info(shape).store == BodyStore::TemporaryFile)
+            ExpectFileHandedOver();
+    }
+    if (outcome.cancel == Cancel::PostedBefore || outcome.cancel == Cancel::PostedDuringSilence) {
+        EXPECT_TRUE(EndedByCancel()) << "the loop must end at the poll that saw the post";
+    }
+    if (outcome.cancel == Cancel::InvalidHandle) {
+        EXPECT_GT(PollCount(0), 0) << "the case needs idle waits to mean anything";
+        EXPECT_EQ(PollCount(1), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycle, OutcomeTest, ::testing::Combine(::testing::ValuesIn(Outcomes()),
+                                                                ::testing::ValuesIn(kAllShapes)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    Info(std::get<1>(info.param)).name;
+                         });
+
+// --- A status line cut to the room of its destination ---
+
+struct StatusLineCase {
+    Shape shape;
+    std::size_t lineLength; // "HTTP/1.1 404 " and the reason phrase
+    std::size_t stored;
+};
+
+void PrintTo(const StatusLineCase &c, std::ostream *out) {
+    *out << Info(c.shape).name << ", line of " << c.lineLength;
+}
+
+class StatusLineTest : public CycleTest, public ::testing::WithParamInterface<StatusLineCase> {};
+
+TEST_P(StatusLineTest, CutToItsDestination) {
+    const StatusLineCase &c = GetParam();
+    std::string line = "HTTP/1.1 404 ";
+    for (std::size_t i = 0; line.size() < c.lineLength; ++i)
+        line += static_cast<char>('a' + i % 26);
+    loopback::Server server({loopback::Step::send(line + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")});
+
+    EXPECT_EQ(Run(c.shape, server.url("/doc.xml")), 1u);
+
+    EXPECT_EQ(probe_.readCalls, 0);
+    ExpectErrorStored(c.shape, line.substr(0, c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycle, StatusLineTest,
+                         ::testing::Values(StatusLineCase{Shape::Area720, 719, 719},
+                                           StatusLineCase{Shape::Area720, 720, 719},
+                                           StatusLineCase{Shape::Area720, 1000, 719},
+                                           StatusLineCase{Shape::Area784, 783, 783},
+                                           StatusLineCase{Shape::Area784, 1000, 783},
+                                           StatusLineCase{Shape::FileList, 3000, 2047},
+                                           StatusLineCase{Shape::MemoryList, 5000, 4095}),
+                         [](const auto &info) {
+                             return std::string(Info(info.param.shape).name) + "_" +
+                                    std::to_string(info.param.lineLength);
+                         });
+
+// --- The memory buffer's limit ---
+
+struct MemoryCase {
+    std::size_t bodySize;
+    bool readWhole; // else: an empty result and no error
+};
+
+void PrintTo(const MemoryCase &c, std::ostream *out) { *out << "body of " << c.bodySize; }
+
+class MemoryLimitTest : public CycleTest, public ::testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(MemoryLimitTest, ReportFitsOrIsDropped) {
+    const MemoryCase &c = GetParam();
+    std::string body = Pattern(c.bodySize);
+    loopback::Server server({loopback::Step::send(loopback::response(200, "OK", body))});
+
+    EXPECT_EQ(Run(Shape::MemoryList, server.url("/KDEN.TXT")), 1u);
+
+    if (c.readWhole) {
+        ASSERT_EQ(probe_.readCalls, 1);
+        EXPECT_EQ(probe_.body, body);
+    } else {
+        EXPECT_EQ(probe_.readCalls, 0);
+    }
+    ExpectNoErrorStored(Shape::MemoryList);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycle, MemoryLimitTest,
+                         ::testing::Values(MemoryCase{4095, true}, MemoryCase{4096, false},
+                                           MemoryCase{100000, false}),
+                         [](const auto &info) { return "Body" + std::to_string(info.param.bodySize); });
+
+// --- The file variant ---
+
+TEST_F(CycleTest, LargeBodyReachesTheFileUnchanged) {
+    std::string body = Pattern(200000, true);
+    loopback::Server server({loopback::Step::send(loopback::response(200, "OK", body))});
+
+    EXPECT_EQ(Run(Shape::FileList, server.url("/doc.xml")), 1u);
+
+    ASSERT_EQ(probe_.readCalls, 1);
+    EXPECT_EQ(probe_.body, body);
+    ExpectNoErrorStored(Shape::FileList);
+}
+
+TEST_F(CycleTest, ExistingFileIsTruncated) {
+    std::string name = Host::instance().tempDir() + "/existing.tmp";
+    std::ofstream(name, std::ios::binary) << std::string(5000, 'x');
+    Host::instance().tempNameOverride = name;
+    loopback::Server server({loopback::Step::send(loopback::response(200, "OK", "<short/>"))});
+
+    EXPECT_EQ(Run(Shape::Area720, server.url("/doc.xml")), 1u);
+
+    ASSERT_EQ(probe_.readCalls, 1);
+    EXPECT_EQ(probe_.body, "<short/>");
+}
+
+// --- Cycles that stop before asking the server ---
+
+enum class Stop { NoTempName, FileNotCreated, NoUrl };
+
+const char *StopName(Stop stop) {
+    switch (stop) {
+    case Stop::NoTempName:
+        return "NoTempName";
+    case Stop::FileNotCreated:
+        return "FileNotCreated";
+    case Stop::NoUrl:
+        return "NoUrl";
+    }
+    return "?";
+}
+
+struct StopCase {
+    Shape shape;
+    Stop stop;
+};
+
+void PrintTo(const StopCase &c, std::ostream *out) { *out << StopName(c.stop) << ", " << Info(c.shape).name; }
+
+class StopTest : public CycleTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopTest, ReturnsZeroAndChangesNothingShown) {
+    const StopCase &c = GetParam();
+    loopback::Server server({loopback::Step::send(loopback::response(200, "OK", kBody))});
+    if (c.stop == Stop::NoTempName)
+        Host::instance().giveTempNames = false;
+    if (c.stop == Stop::FileNotCreated)
+        Host::instance().tempNameOverride = Host::instance().tempDir() + "/missing/doc.tmp";
+    if (c.stop == Stop::NoUrl)
+        probe_.prepareResult = 0;
+
+    EXPECT_EQ(Run(c.shape, server.url("/doc.xml")), 0u);
+
+    EXPECT_EQ(probe_.prepareCalls, c.stop == Stop::NoUrl ? 1 : 0);
+    EXPECT_EQ(probe_.readCalls, 0);
+    EXPECT_TRUE(calllog::calls.empty()) << "no request may be opened";
+    EXPECT_EQ(server.connections(), 0);
+    ExpectNoErrorStored(c.shape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycle, StopTest,
+                         ::testing::Values(StopCase{Shape::Area720, Stop::NoTempName},
+                                           StopCase{Shape::FileList, Stop::NoTempName},
+                                           StopCase{Shape::Area784, Stop::FileNotCreated},
+                                           StopCase{Shape::FileList, Stop::FileNotCreated},
+                                           StopCase{Shape::Area784, Stop::NoUrl},
+                                           StopCase{Shape::FileList, Stop::NoUrl},
+                                           StopCase{Shape::MemoryList, Stop::NoUrl}),
+                         [](const auto &info) {
+                             return std::string(StopName(info.param.stop)) + "_" + Info(info.param.shape).name;
+                         });
+
+// --- Codes that end the loop from the wait and from the read ---
+
+struct InjectedCase {
+    const char *name;
+    bool fromRead; // else from the wait
+    uint32_t code;
+    const char *text;
+};
+
+void PrintTo(const InjectedCase &c, std::ostream *out) { *out << c.name; }
+
+class InjectedCodeTest : public CycleTest, public ::testing::WithParamInterface<InjectedCase> {};
+
+TEST_P(InjectedCodeTest, EndsTheLoopWithItsText) {
+    const InjectedCase &c = GetParam();
+    loopback::Server server({loopback::Step::send(loopback::response(200, "OK", kBody))});
+    (c.fromRead ? calllog::injectRead : calllog::injectWait) = c.code;
+
+    EXPECT_EQ(Run(Shape::Area720, server.url("/doc.xml")), 1u);
+
+    EXPECT_EQ(probe_.readCalls, 0);
+    ExpectErrorStored(Shape::Area720, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycle, InjectedCodeTest,
+                         ::testing::Values(InjectedCase{"Wait5", false, 5, "Internal data error"},
+                                           InjectedCase{"Wait17", false, 17, "Connection time out"},
+                                           InjectedCase{"Read15", true, 15, "Internal data error"},
+                                           InjectedCase{"Read3", true, 3, "Invalid address"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// --- Request headers and the error field ---
+
+// The request's header lines named User-Agent, Accept or Connection.
+std::vector<std::string> CycleHeaders(const std::string &head) {
+    std::vector<std::string> found;
+    std::istringstream lines(head);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string name = line.substr(0, line.find(':'));
+        for (char &ch : name)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (name == "user-agent" || name == "accept" || name == "connection")
+            found.push_back(line);
+    }
+    return found;
+}
+
+class ShapeTest : public CycleTest, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(ShapeTest, FailedHeaderListSendsNoneOfTheHeaders) {
+    loopback::Server server({loopback::Step::send(loopback::response(200, "OK", "<doc/>"))});
+    headers_ = FIELD_LIST_NONE;
+
+    EXPECT_EQ(Run(GetParam(), server.url("/doc.xml")), 1u);
+
+    EXPECT_EQ(probe_.readCalls, 1) << "the download runs without headers";
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(CycleHeaders(server.requests()[0]), std::vector<std::string>{});
+}
+
+TEST_P(ShapeTest, HeaderListIsSentAsItStands) {
+    Shape shape = GetParam();
+    const char *accept = Info(shape).store == BodyStore::Memory ? kAcceptText : kAccept;
+    testhost::FieldList headers;
+    headers.set("User-Agent", "eComStation");
+    headers.set("Accept", accept);
+    headers.set("Connection", "close");
+    headers_ = headers.handle();
+    loopback::Server server({loopback::Step::send(loopback::response(200, "OK", "<doc/>"))});
+
+    EXPECT_EQ(Run(shape, server.url("/doc.xml")), 1u);
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(CycleHeaders(server.requests()[0]),
+              (std::vector<std::string>{"User-Agent: eComStation", std::string("Accept: ") + accept,
+                                        "Connection: close"}));
+    EXPECT_EQ(server.requests()[0].rfind("GET /doc.xml ", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycle, ShapeTest, ::testing::Values(Shape::Area720, Shape::MemoryList),
+                         [](const auto &info) { return std::string(Info(info.param).name); });
+
+class ListShapeTest : public CycleTest, public ::testing::WithParamInterface<Shape> {};
+
+// "ERROR" is set in replace mode: a later failure leaves one field.
+TEST_P(ListShapeTest, LaterErrorReplacesTheField) {
+    loopback::Server server({loopback::Step::send(loopback::response(404, "Not Found", ""))});
+    ASSERT_EQ(Run(GetParam(), server.url("/doc.xml")), 1u);
+    ExpectErrorStored(GetParam(), "HTTP/1.1 404 Not Found");
+
+    calllog::Reset();
+    std::string refused = "http://127.0.0.1:" + std::to_string(loopback::unusedPort()) + "/doc.xml";
+    ASSERT_EQ(Run(GetParam(), refused), 1u);
+    ExpectErrorStored(GetParam(), "Connection refused");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycle, ListShapeTest, ::testing::Values(Shape::FileList, Shape::MemoryList),
+                         [](const auto &info) { return std::string(Info(info.param).name); });
+
+// --- The texts of the codes ---
+
+TEST(DownloadErrorText, EveryCodeHasItsText) {
+    struct Case {
+        uint32_t code;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1, "Not enought memory"},      {2, "Invalid address"},     {3, "Invalid address"},
+        {4, "Invalid address"},         {5, "Internal data error"}, {6, "Host not found"},
+        {7, "Socket error"},            {8, "Connection refused"},  {9, "Network unreach"},
+        {10, "No buffer space avaible"}, {11, "Connection error"},   {12, "Connection lost"},
+        {13, "Invalid response"},       {15, "Internal data error"}, {16, "Connection time out"},
+        {17, "Connection time out"},    {18, "Internal data error"}, {21, "Internal data error"},
+        {22, "Internal data error"},    {23, "Internal data error"}, {1000, "Internal data error"},
+        {0xFFFFFFFFu, "Internal data error"},
+    };
+    for (const Case &c : cases)
+        EXPECT_STREQ(DownloadErrorText(c.code), c.text) << "code " << c.code;
+}
+
+} // namespace
