@@ -16,10 +16,6 @@ constexpr char kServiceHome[] = "http://rp5.ru/";
 constexpr char kHostOverrideVariable[] = "SIXCAST_HOST";
 
 constexpr uint32_t kPrefixSize = 288;
-constexpr uint32_t kMaxHostOverride = 255; // characters
-
-// True when host is 1 to 255 letters, digits and ".-:[]".
-[[nodiscard]] bool IsServiceHost(const char *host);
 
 // "http://" host "/xml.php?id=", with kServiceHost unless host is usable.
 void MakeRequestPrefix(char *prefix, const char *host);

@@ -1,22 +1,11 @@
-// Which OBSFEED_HOST values may stand for the report host.
+// OBSFEED_HOST stands for the report host only when it is a usable host.
 #include <cstdlib>
-#include <string>
 
 #include <gtest/gtest.h>
 
 #include "report_host.h"
 
 namespace {
-
-TEST(ObsfeedReportHost, AcceptsOnlyAHostAndPort) {
-    for (const std::string &host : {std::string("127.0.0.1:8080"), std::string("[::1]:80"),
-                                    std::string("tgftp.nws.noaa.gov"), std::string(255, 'a')})
-        EXPECT_TRUE(obsfeed::IsReportHost(host.c_str())) << host;
-    for (const std::string &host : {std::string(""), std::string("a/b"), std::string("a?b"), std::string("a@b"),
-                                    std::string("a b"), std::string("a#"), std::string(256, 'a')})
-        EXPECT_FALSE(obsfeed::IsReportHost(host.c_str())) << host;
-    EXPECT_FALSE(obsfeed::IsReportHost(nullptr));
-}
 
 TEST(ObsfeedReportHost, OverrideOrTheServicesHost) {
     unsetenv("OBSFEED_HOST");

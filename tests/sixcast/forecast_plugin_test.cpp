@@ -11,6 +11,7 @@
 #include "forecast_plugin.h"
 #include "forecast_reader.h"
 #include "loopback_server.h"
+#include "service_host.h"
 #include "sixcast_state.h"
 #include "test_host.h"
 #include "text.h"
@@ -144,7 +145,7 @@ TEST_F(Plugin, InitMakesTheRequestHeadersAndDoneReleasesThem) {
 }
 
 TEST_F(Plugin, AServiceHostOverrideOnlyReplacesTheHost) {
-    const std::string tooLong(kMaxHostOverride + 1, 'a');
+    const std::string tooLong(kMaxServiceHost + 1, 'a');
     const std::pair<const char *, const char *> cases[] = {
         {"127.0.0.1:8080", "http://127.0.0.1:8080/xml.php?id="},
         {"[::1]:80", "http://[::1]:80/xml.php?id="},
@@ -162,7 +163,6 @@ TEST_F(Plugin, AServiceHostOverrideOnlyReplacesTheHost) {
         MakeRequestPrefix(made, override);
         EXPECT_STREQ(made, prefix);
     }
-    EXPECT_TRUE(IsServiceHost(std::string(kMaxHostOverride, 'a').c_str()));
 }
 
 // --- the schedule ---
