@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build test test-sanitize demo clean
+.PHONY: all setup build test test-sanitize demo bench clean
 
 all: build
 
@@ -27,6 +27,10 @@ test-sanitize: setup
 
 demo: build
 	@./scripts/demo $(BUILD)
+
+# Benchmarks of the readers (Google Benchmark), in an optimised build.
+bench: build
+	$(BUILD)/bin/readers_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
