@@ -11,6 +11,7 @@ namespace {
 // The tests and the code they call run on one thread.
 std::vector<std::string> lines;
 std::vector<KeyValue> sets;
+std::vector<uint32_t> modes;
 
 template <typename F>
 F Real(const char *name) {
@@ -27,9 +28,14 @@ const std::vector<KeyValue> &Sets() {
     return sets;
 }
 
+const std::vector<uint32_t> &Modes() {
+    return modes;
+}
+
 void Clear() {
     lines.clear();
     sets.clear();
+    modes.clear();
 }
 
 } // namespace fieldrecorder
@@ -38,6 +44,7 @@ uint32_t HTTPClntReqFldSetString(uint32_t list, const char *text, uint32_t lengt
     static const auto real =
         fieldrecorder::Real<uint32_t (*)(uint32_t, const char *, uint32_t, uint32_t)>("HTTPClntReqFldSetString");
     fieldrecorder::lines.emplace_back(text, length);
+    fieldrecorder::modes.push_back(mode);
     return real != nullptr ? real(list, text, length, mode) : static_cast<uint32_t>(HTTP_INTERNAL);
 }
 
@@ -45,5 +52,6 @@ uint32_t HTTPClntReqFldSet(uint32_t list, const char *key, const char *value, ui
     static const auto real =
         fieldrecorder::Real<uint32_t (*)(uint32_t, const char *, const char *, uint32_t)>("HTTPClntReqFldSet");
     fieldrecorder::sets.emplace_back(key, value);
+    fieldrecorder::modes.push_back(mode);
     return real != nullptr ? real(list, key, value, mode) : static_cast<uint32_t>(HTTP_INTERNAL);
 }

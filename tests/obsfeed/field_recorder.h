@@ -6,6 +6,7 @@
 // these.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,8 @@ using KeyValue = std::pair<std::string, std::string>;
 // Calls since the last Clear, in order.
 const std::vector<std::string> &Lines();
 const std::vector<KeyValue> &Sets();
+// The set mode of every call of either function, in order.
+const std::vector<uint32_t> &Modes();
 void Clear();
 
 } // namespace fieldrecorder

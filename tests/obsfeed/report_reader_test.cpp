@@ -97,6 +97,9 @@ TEST_P(ObsfeedReaderTable, GivesFieldsAndTemperatures) {
         sets.emplace_back("Updated", *c.updated);
     EXPECT_EQ(fieldrecorder::Sets(), sets);
     EXPECT_EQ(fieldrecorder::Lines(), c.lines);
+    // Every field replaces one of the same label: a label twice keeps one field.
+    for (uint32_t mode : fieldrecorder::Modes())
+        EXPECT_EQ(mode, uint32_t{FIELD_SET_REPLACE});
     EXPECT_EQ(TemperaturesOf(station), c.temperatures);
 }
 

@@ -173,6 +173,11 @@ TEST_F(ObsfeedSchedule, DownloadsOncePerHour) {
     EXPECT_EQ(server.connections(), 2);
     EXPECT_EQ(station.lastFetch, 1000000u + kHour);
     EXPECT_NE(station.temperatureC, 55);
+
+    // Long after the hour (the host slept) it downloads at the first call.
+    EXPECT_EQ(UpdateAt(1000000 + 5 * kHour + 17), 1u);
+    EXPECT_EQ(server.connections(), 3);
+    EXPECT_EQ(station.lastFetch, 1000000u + 5 * kHour + 17);
 }
 
 TEST_F(ObsfeedSchedule, RunsOnAcrossTheCounterWrap) {
