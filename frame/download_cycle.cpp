@@ -64,8 +64,8 @@ void StoreStatusLine(const DownloadCycle &cycle, uint32_t connection, char *buff
 }
 
 // The body in the temporary file: every chunk of up to 2048 bytes goes
-// through the one buffer. A failed or short write goes unnoticed; the
-// reader then meets a shortened document.
+// through the one buffer. A short write is continued; a failed one goes
+// unnoticed, and the reader then meets a shortened document.
 class FileBody {
   public:
     FileBody(int fd, char *buffer) : fd_(fd), buffer_(buffer) {}

@@ -6,6 +6,16 @@
 
 namespace sixcast {
 
+namespace {
+
+// Year-first and month-first dates are written as signed numbers, the
+// day-first one as unsigned; they differ only for years beyond 2^31.
+int32_t Signed(uint32_t number) {
+    return static_cast<int32_t>(number);
+}
+
+} // namespace
+
 DateSettings QueryDateSettings() {
     COUNTRYCODE code{0, 0};
     COUNTRYINFO info{};
@@ -34,10 +44,12 @@ void RewriteForecastDate(char *text, const DateSettings &settings) {
         TextFormat(rewritten, sizeof rewritten, "%u%s%.2u%s%u%s", day, sep, month, sep, year, end);
         break;
     case 2:
-        TextFormat(rewritten, sizeof rewritten, "%u%s%u%s%u%s", year, sep, month, sep, day, end);
+        TextFormat(rewritten, sizeof rewritten, "%d%s%d%s%d%s", Signed(year), sep, Signed(month), sep, Signed(day),
+                   end);
         break;
     default:
-        TextFormat(rewritten, sizeof rewritten, "%u%s%u%s%u%s", month, sep, day, sep, year, end);
+        TextFormat(rewritten, sizeof rewritten, "%d%s%d%s%d%s", Signed(month), sep, Signed(day), sep, Signed(year),
+                   end);
         break;
     }
     TextCopy(text, kDateTextSize, rewritten);

@@ -5,6 +5,7 @@
 #include "ecshttp.h"
 #include "forecast_reader.h"
 #include "forecast_schedule.h"
+#include "request_address.h"
 #include "sixcast_state.h"
 #include "text.h"
 
@@ -20,7 +21,7 @@ constexpr uint32_t kResultTextSize = 32;
 const PluginInfo kInfo = {
     "rp5",
     sizeof(SixcastInstance),
-    "rp5.ru",
+    kServiceHost,
     kServiceHome,
     "Weather forecast the next six days and the information on actual weather.",
 };

@@ -81,7 +81,7 @@ typedef struct COUNTRYINFO {
 /* Fills info (at most size bytes) for country 0 / code page 0 from the
  * process's LC_TIME and LC_NUMERIC; *actual gets the bytes written.
  * ERROR_NLS_NO_COUNTRY_FILE when the locale's date format fits none of the
- * three orders; ERROR_INVALID_PARAMETER for other countries or NULL arguments. */
+ * three orders or its separator is not one ASCII character; ERROR_INVALID_PARAMETER for other countries or NULL arguments. */
 APIRET DosQueryCtryInfo(uint32_t size, const COUNTRYCODE *code, COUNTRYINFO *info, uint32_t *actual);
 
 #ifdef __cplusplus

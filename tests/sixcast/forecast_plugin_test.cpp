@@ -102,7 +102,8 @@ struct SettingCase {
 const SettingCase kSettings[] = {
     {"274", INIT_READY, "274"},   {"  274", INIT_READY, "274"}, {"274abc", INIT_READY, "274"},
     {"00042", INIT_READY, "42"},  {"", INIT_BAD_SETTINGS, ""},  {"abc", INIT_BAD_SETTINGS, ""},
-    {" x1", INIT_BAD_SETTINGS, ""}, {nullptr, INIT_BAD_SETTINGS, ""},
+    {" x1", INIT_BAD_SETTINGS, ""}, {nullptr, INIT_BAD_SETTINGS, ""}, {"-", INIT_BAD_SETTINGS, ""},
+    {"-5", INIT_READY, "4294967291"}, {"99999999999", INIT_READY, "4294967295"},
 };
 
 TEST_F(Plugin, InitReadsTheLocationIdAndStoreWritesItBack) {

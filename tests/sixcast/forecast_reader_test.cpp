@@ -46,6 +46,7 @@ class ForecastReader : public testing::Test {
     std::vector<std::string> Read(const std::string &name) {
         ReadForecastDocument(&instance_, loopback::fixturePath("sixcast/" + name).c_str());
         std::vector<std::string> records;
+        EXPECT_LE(instance_.recordCount, kMaxRecords);
         for (uint32_t i = 0; i < instance_.recordCount && i < kMaxRecords; ++i)
             records.push_back(Describe(instance_.area.records[i]));
         return records;
@@ -60,6 +61,7 @@ TEST_F(ForecastReader, TakesTheFirstFiveTimestepsAndSkipsOtherChildren) {
     std::vector<std::string> times;
     for (const std::string &r : records)
         times.push_back(r.substr(0, r.find('|')));
+    EXPECT_EQ(instance_.recordCount, 5u);
     EXPECT_EQ(times, (std::vector<std::string>{"step 1", "step 2", "step 3", "step 4", "step 5"}));
 }
 
