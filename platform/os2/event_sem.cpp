@@ -30,6 +30,9 @@ struct EventSem {
     bool posted = false;
     bool closed = false;    // the handle is gone; waiters leave with an error
     uint32_t postCount = 0; // posts since the last reset, saturating
+    uint32_t timesPosted = 0; // changes from reset to posted, wrapping: a post
+                              // releases every waiter of that moment, even
+                              // when a reset follows before it looks again
     const int fd;
 };
 
@@ -132,6 +135,7 @@ extern "C" OS2_EXPORT APIRET DosPostEventSem(HEV handle) {
     if (sem->posted)
         return ERROR_ALREADY_POSTED;
     sem->posted = true;
+    ++sem->timesPosted;
     SetReadable(*sem, true);
     return NO_ERROR;
 }
@@ -159,12 +163,17 @@ extern "C" OS2_EXPORT APIRET DosWaitEventSem(HEV handle, uint32_t timeout) {
         return ERROR_INVALID_HANDLE;
     const bool indefinite = timeout == SEM_INDEFINITE_WAIT;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    bool first = true;
+    uint32_t postedBefore = 0;
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(sem->mutex);
             if (sem->closed)
                 return ERROR_INVALID_HANDLE;
-            if (sem->posted)
+            if (first)
+                postedBefore = sem->timesPosted;
+            first = false;
+            if (sem->posted || sem->timesPosted != postedBefore)
                 return NO_ERROR;
         }
         if (timeout == SEM_IMMEDIATE_RETURN)

@@ -44,8 +44,10 @@ TEST_F(SysEvent, TimedWaitReturnsAfterItsTimeOut) {
 }
 
 TEST_F(SysEvent, PostFromAnotherThreadEndsAnIndefiniteWait) {
-    std::future<uint32_t> waiter =
-        std::async(std::launch::async, [this] { return SysEventWait(sem, SEM_INDEFINITE_WAIT); });
+    // A detached waiter: a wait that never ends fails the test, not hangs it.
+    std::packaged_task<uint32_t()> wait([handle = sem] { return SysEventWait(handle, SEM_INDEFINITE_WAIT); });
+    std::future<uint32_t> waiter = wait.get_future();
+    std::thread(std::move(wait)).detach();
     std::this_thread::sleep_for(milliseconds(50));
     std::thread poster([this] { DosPostEventSem(sem); });
     poster.join();

@@ -163,9 +163,14 @@ TEST_F(EventSem, SignalsDoNotShortenAWait) {
     EXPECT_GE(waited, milliseconds(300));
 }
 
-// Waits on another thread; the future gives the wait's result.
+// Waits on another thread; the future gives the wait's result. The thread
+// is detached, so a wait that never ends fails its test instead of hanging
+// it in the future's destructor.
 std::future<APIRET> WaitElsewhere(HEV sem, uint32_t timeout) {
-    return std::async(std::launch::async, [sem, timeout] { return DosWaitEventSem(sem, timeout); });
+    std::packaged_task<APIRET()> task([sem, timeout] { return DosWaitEventSem(sem, timeout); });
+    std::future<APIRET> result = task.get_future();
+    std::thread(std::move(task)).detach();
+    return result;
 }
 
 TEST_F(EventSem, PostWakesEveryWaiter) {
@@ -190,6 +195,19 @@ TEST_F(EventSem, ClosingReleasesAWaiterWithAnError) {
     ASSERT_EQ(waiter.wait_for(kHang), std::future_status::ready) << "the waiter did not wake";
     EXPECT_EQ(waiter.get(), ERROR_INVALID_HANDLE);
     EXPECT_EQ(DosWaitEventSem(closed, SEM_IMMEDIATE_RETURN), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(EventSem, APostReleasesTheWaitersEvenWhenAResetFollowsAtOnce) {
+    std::vector<std::future<APIRET>> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.push_back(WaitElsewhere(sem, SEM_INDEFINITE_WAIT));
+    std::this_thread::sleep_for(milliseconds(50)); // let them block
+    ASSERT_EQ(DosPostEventSem(sem), NO_ERROR);
+    ASSERT_EQ(DosResetEventSem(sem, nullptr), NO_ERROR);
+    for (auto &waiter : waiters) {
+        ASSERT_EQ(waiter.wait_for(kHang), std::future_status::ready) << "a waiter missed the post";
+        EXPECT_EQ(waiter.get(), NO_ERROR);
+    }
 }
 
 TEST_F(EventSem, ResetAfterAPostLetsWaitsTimeOutAgain) {
