@@ -90,6 +90,11 @@ bool TempDirectory::create(std::string *error) {
 }
 
 void TempDirectory::remove() {
+    removeFiles();
+    path_.clear();
+}
+
+void TempDirectory::removeFiles() const {
     if (path_.empty())
         return;
     // Only plain files are made in here; a module may have left one behind.
@@ -101,5 +106,4 @@ void TempDirectory::remove() {
         closedir(dir);
     }
     rmdir(path_.c_str());
-    path_.clear();
 }

@@ -18,6 +18,10 @@ class TempDirectory {
 
     bool create(std::string *error); // inside $TMPDIR, else /tmp
     void remove();
+    // The same without forgetting the path: for a thread that removes the
+    // directory just before the process ends while others may still read
+    // path().
+    void removeFiles() const;
     const std::string &path() const { return path_; }
 
   private:

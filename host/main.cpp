@@ -75,7 +75,7 @@ TempDirectory *g_tempDirectory = nullptr; // for the exit on a second signal
 
 void RemoveTempDirectory() {
     if (g_tempDirectory != nullptr)
-        g_tempDirectory->remove();
+        g_tempDirectory->removeFiles();
 }
 
 // InitModule before the instance exists and DoneModule after it is gone,
