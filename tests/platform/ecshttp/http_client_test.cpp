@@ -391,7 +391,7 @@ TEST_F(HttpClient, ClosedAndForeignHandlesAreRefused) {
     loopback::Server server(Script{Step::send(loopback::response(200, "OK", "unread body"))});
     uint32_t connection = 0;
     ASSERT_EQ(HTTPClntOpen(server.url("/").c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
-    while (HTTPClntWait(connection, 1) == HTTP_NOTHING_YET) {
+    for (int waits = 0; waits < 200 && HTTPClntWait(connection, 1) == HTTP_NOTHING_YET; ++waits) {
     }
     EXPECT_EQ(HTTPClntClose(connection), 0u) << "closing with unread body";
 
@@ -418,7 +418,8 @@ TEST_F(HttpClient, StatusLineIsCutToTheBuffer) {
     uint32_t rc;
     char sink[64];
     uint32_t count;
-    while ((rc = HTTPClntWait(connection, 1)) == HTTP_NOTHING_YET || rc == HTTP_OK)
+    for (int waits = 0; waits < 200 && ((rc = HTTPClntWait(connection, 1)) == HTTP_NOTHING_YET || rc == HTTP_OK);
+         ++waits)
         if (rc == HTTP_OK && HTTPClntRead(connection, sink, sizeof sink, &count) != HTTP_OK)
             break;
     char line[9];
