@@ -2,13 +2,17 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <pthread.h>
-#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -109,24 +113,20 @@ TEST(EventSemHandles, AreNotHandedOutAgainSoon) {
 }
 
 TEST(EventSemHandles, RunningOutIsAnErrorNotACrash) {
-    // A low descriptor limit makes the exhaustion quick; the limit comes back.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit low = saved;
-    low.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    // The table holds a few thousand; past that a create fails cleanly, and
+    // closing gives the room back.
     std::vector<HEV> created;
     APIRET last = NO_ERROR;
-    for (int i = 0; i < 100 && last == NO_ERROR; ++i) {
+    for (int i = 0; i < 10000 && last == NO_ERROR; ++i) {
         HEV handle = 0;
         last = DosCreateEventSem(nullptr, &handle, 0, 0);
         if (last == NO_ERROR)
             created.push_back(handle);
     }
     EXPECT_EQ(last, ERROR_TOO_MANY_HANDLES);
+    EXPECT_GT(created.size(), 1000u);
     for (HEV handle : created)
         EXPECT_EQ(DosCloseEventSem(handle), NO_ERROR);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     HEV handle = 0;
     EXPECT_EQ(DosCreateEventSem(nullptr, &handle, 0, 0), NO_ERROR);
     EXPECT_EQ(DosCloseEventSem(handle), NO_ERROR);
@@ -142,7 +142,7 @@ void IgnoreSignal(int) {}
 
 TEST_F(EventSem, SignalsDoNotShortenAWait) {
     struct sigaction action{};
-    action.sa_handler = IgnoreSignal; // no SA_RESTART: poll sees EINTR
+    action.sa_handler = IgnoreSignal; // no SA_RESTART: an interrupted wait must go on
     struct sigaction saved{};
     ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
     pthread_t waiter = pthread_self();
@@ -197,11 +197,47 @@ TEST_F(EventSem, ClosingReleasesAWaiterWithAnError) {
     EXPECT_EQ(DosWaitEventSem(closed, SEM_IMMEDIATE_RETURN), ERROR_INVALID_HANDLE);
 }
 
+// A waiting thread whose kernel state can be read, so a test knows when
+// its wait has really begun (a sleep alone is not enough on a busy machine).
+struct TrackedWaiter {
+    std::future<APIRET> result;
+    pid_t tid = 0;
+};
+
+TrackedWaiter TrackedWaitElsewhere(HEV sem, uint32_t timeout) {
+    std::promise<pid_t> started;
+    std::future<pid_t> tid = started.get_future();
+    std::packaged_task<APIRET()> task([sem, timeout, &started] {
+        started.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+        return DosWaitEventSem(sem, timeout);
+    });
+    TrackedWaiter waiter{task.get_future(), 0};
+    std::thread(std::move(task)).detach();
+    waiter.tid = tid.get(); // before started goes out of scope
+    return waiter;
+}
+
+// True once the thread sleeps in the kernel ("S" in /proc/.../stat).
+bool Sleeping(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+}
+
 TEST_F(EventSem, APostReleasesTheWaitersEvenWhenAResetFollowsAtOnce) {
-    std::vector<std::future<APIRET>> waiters;
+    std::vector<TrackedWaiter> tracked;
     for (int i = 0; i < 3; ++i)
-        waiters.push_back(WaitElsewhere(sem, SEM_INDEFINITE_WAIT));
-    std::this_thread::sleep_for(milliseconds(50)); // let them block
+        tracked.push_back(TrackedWaitElsewhere(sem, SEM_INDEFINITE_WAIT));
+    for (const TrackedWaiter &waiter : tracked) {
+        auto giveUp = Clock::now() + kHang;
+        while (!Sleeping(waiter.tid) && Clock::now() < giveUp)
+            std::this_thread::sleep_for(milliseconds(1));
+        ASSERT_TRUE(Sleeping(waiter.tid)) << "a waiter never began to wait";
+    }
+    std::vector<std::future<APIRET>> waiters;
+    for (TrackedWaiter &waiter : tracked)
+        waiters.push_back(std::move(waiter.result));
     ASSERT_EQ(DosPostEventSem(sem), NO_ERROR);
     ASSERT_EQ(DosResetEventSem(sem, nullptr), NO_ERROR);
     for (auto &waiter : waiters) {
