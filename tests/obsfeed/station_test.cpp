@@ -18,21 +18,9 @@ namespace {
 
 using testhost::Fields;
 using testhost::FieldList;
+using testhost::fieldsOf;
 
 constexpr uint32_t kHour = obsfeed::kFetchInterval;
-
-Fields FieldsOf(uint32_t list) {
-    Fields out;
-    uint32_t count = 0;
-    if (HTTPClntReqFldCount(list, &count) != 0)
-        return out;
-    for (uint32_t i = 0; i < count; ++i) {
-        char key[512], value[4096];
-        if (HTTPClntReqFldGetAt(list, i, key, sizeof key, value, sizeof value) == 0)
-            out.emplace_back(key, value);
-    }
-    return out;
-}
 
 bool IsList(uint32_t list) {
     uint32_t count = 0;
@@ -105,11 +93,11 @@ TEST(ObsfeedInit, PreparesListsTemperaturesAndAnImmediateDownload) {
     std::memset(&station, 0xAB, sizeof station);
     ASSERT_EQ(obsfeed::Init(settings.handle(), &station), INIT_READY);
 
-    EXPECT_EQ(FieldsOf(station.headers), (Fields{{"User-Agent", "eComStation"},
+    EXPECT_EQ(fieldsOf(station.headers), (Fields{{"User-Agent", "eComStation"},
                                                  {"Accept", "text/plain, text/html"},
                                                  {"Connection", "close"}}));
     EXPECT_TRUE(IsList(station.results));
-    EXPECT_TRUE(FieldsOf(station.results).empty());
+    EXPECT_TRUE(fieldsOf(station.results).empty());
     EXPECT_EQ(station.lastFetch, 5000u - kHour); // wraps below zero
     for (int32_t t : {station.temperatureF, station.temperatureC, station.windchillF, station.windchillC,
                       station.dewPointF, station.dewPointC})
@@ -157,7 +145,7 @@ TEST_F(ObsfeedSchedule, DownloadsOncePerHour) {
     StartAt(1000000);
     ASSERT_EQ(UpdateAt(1000000), 1u); // the first one at once
     EXPECT_EQ(server.connections(), 1);
-    Fields first = FieldsOf(station.results);
+    Fields first = fieldsOf(station.results);
     ASSERT_FALSE(first.empty());
     ASSERT_NE(station.temperatureC, NO_TEMPERATURE);
 
@@ -167,7 +155,7 @@ TEST_F(ObsfeedSchedule, DownloadsOncePerHour) {
     EXPECT_EQ(server.connections(), 1);
     EXPECT_EQ(station.lastFetch, 1000000u);
     EXPECT_EQ(station.temperatureC, 55);
-    EXPECT_EQ(FieldsOf(station.results), first);
+    EXPECT_EQ(fieldsOf(station.results), first);
 
     EXPECT_EQ(UpdateAt(1000000 + kHour), 1u);
     EXPECT_EQ(server.connections(), 2);
@@ -194,7 +182,7 @@ TEST_F(ObsfeedSchedule, FailedDownloadStillWaitsAnHour) {
     StartAt(1000000);
     host = "127.0.0.1:" + std::to_string(loopback::unusedPort());
     ASSERT_EQ(UpdateAt(1000000), 1u);
-    EXPECT_EQ(FieldsOf(station.results), (Fields{{"ERROR", "Connection refused"}}));
+    EXPECT_EQ(fieldsOf(station.results), (Fields{{"ERROR", "Connection refused"}}));
     EXPECT_EQ(UpdateAt(1000000 + kHour - 1), 0u);
 }
 
@@ -257,7 +245,7 @@ TEST_F(ObsfeedResults, OnlyValuesOtherThanNoValue) {
 
 TEST_F(ObsfeedResults, LeavesTheInstanceAsItWas) {
     Fields first = ResultFor({0, DISPLAY_CELSIUS, "C"});
-    EXPECT_EQ(FieldsOf(station.results), copied);
+    EXPECT_EQ(fieldsOf(station.results), copied);
     EXPECT_EQ(ResultFor({0, DISPLAY_CELSIUS, "C"}), first);
 }
 

@@ -130,18 +130,12 @@ TEST_F(Plugin, InitMakesTheRequestHeadersAndDoneReleasesThem) {
     ASSERT_EQ(InitWith("274"), INIT_READY);
     uint32_t headers = instance().headers;
     ASSERT_NE(headers, FIELD_LIST_NONE);
-    uint32_t count = 0;
-    ASSERT_EQ(HTTPClntReqFldCount(headers, &count), 0u);
-    char key[64], value[128];
-    Fields fields;
-    for (uint32_t i = 0; i < count; ++i)
-        if (HTTPClntReqFldGetAt(headers, i, key, sizeof key, value, sizeof value) == 0)
-            fields.emplace_back(key, value);
-    EXPECT_EQ(fields, (Fields{{"User-Agent", "eComStation"},
+    EXPECT_EQ(testhost::fieldsOf(headers), (Fields{{"User-Agent", "eComStation"},
                               {"Accept", "text/plain, text/html, text/xml, application/xml"},
                               {"Connection", "close"}}));
     sixcast::Done(block_.data());
     initialised_ = false;
+    uint32_t count = 0;
     EXPECT_NE(HTTPClntReqFldCount(headers, &count), 0u) << "the header list is still there";
 }
 

@@ -140,14 +140,14 @@ std::string FieldList::get(const std::string &key) const {
     return value;
 }
 
-Fields FieldList::fields() const {
+Fields fieldsOf(uint32_t list) {
     Fields out;
     uint32_t count = 0;
-    if (HTTPClntReqFldCount(handle_, &count) != 0)
+    if (HTTPClntReqFldCount(list, &count) != 0)
         return out;
     for (uint32_t i = 0; i < count; ++i) {
         char key[512], value[4096];
-        if (HTTPClntReqFldGetAt(handle_, i, key, sizeof key, value, sizeof value) == 0)
+        if (HTTPClntReqFldGetAt(list, i, key, sizeof key, value, sizeof value) == 0)
             out.emplace_back(key, value);
     }
     return out;

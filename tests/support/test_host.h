@@ -72,6 +72,11 @@ class Host {
     friend uint32_t hostTempFileName(char *, uint32_t);
 };
 
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// Every field of any list (ecshttp handle), in order; empty for a bad handle.
+Fields fieldsOf(uint32_t list);
+
 // An owned field list (ecshttp handle).
 class FieldList {
   public:
@@ -83,13 +88,12 @@ class FieldList {
     uint32_t handle() const { return handle_; }
     void set(const std::string &key, const std::string &value); // mode 0
     std::string get(const std::string &key) const;              // "" when absent
-    std::vector<std::pair<std::string, std::string>> fields() const;
+    Fields fields() const { return fieldsOf(handle_); }
 
   private:
     uint32_t handle_ = 0xFFFFFFFFu;
 };
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // An event semaphore of libos2 for cancel tests.
 class EventSem {
