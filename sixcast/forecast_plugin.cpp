@@ -148,9 +148,8 @@ uint32_t Store(void *block, uint32_t settings) {
 uint32_t GetResult(void *block, const DisplayPrefs *prefs, uint32_t output) {
     const SixcastInstance &instance = Instance(block);
     if (instance.errorFlag != 0) {
-        char text[kRecordAreaSize];
-        TextCopy(text, sizeof text, instance.area.errorText);
-        HTTPClntReqFldSet(output, "ERROR", text, FIELD_SET_REPLACE);
+        // The cycle stored the text terminated within the area.
+        HTTPClntReqFldSet(output, "ERROR", instance.area.errorText, FIELD_SET_REPLACE);
         return 0;
     }
     uint32_t count = instance.recordCount < kMaxRecords ? instance.recordCount : kMaxRecords;

@@ -33,6 +33,18 @@ template <typename Body> uint32_t Guarded(Body body) {
     }
 }
 
+// Runs body(list) on the list of handle under its lock, guarded; an unknown
+// handle is refused with HTTP_INTERNAL.
+template <typename Body> uint32_t WithList(uint32_t handle, Body body) {
+    return Guarded([&] {
+        std::shared_ptr<FieldList> fields = Lists().find(handle);
+        if (!fields)
+            return uint32_t{HTTP_INTERNAL};
+        std::lock_guard<std::mutex> lock(fields->mutex);
+        return body(*fields);
+    });
+}
+
 } // namespace
 
 bool SnapshotFieldList(uint32_t handle, std::vector<Field> *fields) {
@@ -63,12 +75,8 @@ ECSHTTP_API uint32_t HTTPClntReqFldDestroy(uint32_t list) {
 }
 
 ECSHTTP_API uint32_t HTTPClntReqFldClear(uint32_t list) {
-    return Guarded([&] {
-        std::shared_ptr<FieldList> fields = Lists().find(list);
-        if (!fields)
-            return uint32_t{HTTP_INTERNAL};
-        std::lock_guard<std::mutex> lock(fields->mutex);
-        fields->fields.clear();
+    return WithList(list, [&](FieldList &fields) {
+        fields.fields.clear();
         return uint32_t{HTTP_OK};
     });
 }
@@ -76,12 +84,8 @@ ECSHTTP_API uint32_t HTTPClntReqFldClear(uint32_t list) {
 ECSHTTP_API uint32_t HTTPClntReqFldSet(uint32_t list, const char *key, const char *value, uint32_t mode) {
     if (key == nullptr || key[0] == '\0' || value == nullptr || !ValidMode(mode))
         return HTTP_INTERNAL;
-    return Guarded([&] {
-        std::shared_ptr<FieldList> fields = Lists().find(list);
-        if (!fields)
-            return uint32_t{HTTP_INTERNAL};
-        std::lock_guard<std::mutex> lock(fields->mutex);
-        fields->set(key, value, mode == FIELD_SET_REPLACE);
+    return WithList(list, [&](FieldList &fields) {
+        fields.set(key, value, mode == FIELD_SET_REPLACE);
         return uint32_t{HTTP_OK};
     });
 }
@@ -90,12 +94,8 @@ ECSHTTP_API uint32_t HTTPClntReqFldSetString(uint32_t list, const char *text, ui
     HeaderLine line;
     if (!ValidMode(mode) || !ParseHeaderLine(text, length, &line))
         return HTTP_INTERNAL;
-    return Guarded([&] {
-        std::shared_ptr<FieldList> fields = Lists().find(list);
-        if (!fields)
-            return uint32_t{HTTP_INTERNAL};
-        std::lock_guard<std::mutex> lock(fields->mutex);
-        fields->set(line.name, line.value, mode == FIELD_SET_REPLACE);
+    return WithList(list, [&](FieldList &fields) {
+        fields.set(line.name, line.value, mode == FIELD_SET_REPLACE);
         return uint32_t{HTTP_OK};
     });
 }
@@ -104,12 +104,8 @@ ECSHTTP_API uint32_t HTTPClntReqFldGet(uint32_t list, const char *key, char *buf
     CopyCut(buffer, size, "");
     if (key == nullptr || buffer == nullptr || size == 0)
         return HTTP_INTERNAL;
-    return Guarded([&] {
-        std::shared_ptr<FieldList> fields = Lists().find(list);
-        if (!fields)
-            return uint32_t{HTTP_INTERNAL};
-        std::lock_guard<std::mutex> lock(fields->mutex);
-        const Field *field = fields->find(key);
+    return WithList(list, [&](FieldList &fields) {
+        const Field *field = fields.find(key);
         if (field == nullptr)
             return uint32_t{HTTP_INTERNAL};
         CopyCut(buffer, size, field->value);
@@ -141,12 +137,8 @@ ECSHTTP_API uint32_t HTTPClntReqFldCount(uint32_t list, uint32_t *count) {
     if (count == nullptr)
         return HTTP_INTERNAL;
     *count = 0;
-    return Guarded([&] {
-        std::shared_ptr<FieldList> fields = Lists().find(list);
-        if (!fields)
-            return uint32_t{HTTP_INTERNAL};
-        std::lock_guard<std::mutex> lock(fields->mutex);
-        *count = static_cast<uint32_t>(fields->fields.size());
+    return WithList(list, [&](FieldList &fields) {
+        *count = static_cast<uint32_t>(fields.fields.size());
         return uint32_t{HTTP_OK};
     });
 }
@@ -155,15 +147,11 @@ ECSHTTP_API uint32_t HTTPClntReqFldGetAt(uint32_t list, uint32_t index, char *ke
                                          uint32_t valueSize) {
     CopyCut(key, keySize, "");
     CopyCut(value, valueSize, "");
-    return Guarded([&] {
-        std::shared_ptr<FieldList> fields = Lists().find(list);
-        if (!fields)
+    return WithList(list, [&](FieldList &fields) {
+        if (index >= fields.fields.size())
             return uint32_t{HTTP_INTERNAL};
-        std::lock_guard<std::mutex> lock(fields->mutex);
-        if (index >= fields->fields.size())
-            return uint32_t{HTTP_INTERNAL};
-        CopyCut(key, keySize, fields->fields[index].key);
-        CopyCut(value, valueSize, fields->fields[index].value);
+        CopyCut(key, keySize, fields.fields[index].key);
+        CopyCut(value, valueSize, fields.fields[index].value);
         return uint32_t{HTTP_OK};
     });
 }

@@ -40,6 +40,23 @@ struct Outcome {
 // Runs a GET the way the download cycle does: wait, read what is there,
 // until something other than data or an idle wait comes back.
 // pauseReading: called before each read, to play a slow reader.
+// A listening socket on an ephemeral loopback port, for tests that need a
+// peer the scripted server cannot play; -1 when it cannot be made.
+int ListenOnLoopback(int backlog, sockaddr_in *addr) {
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    *addr = sockaddr_in{};
+    addr->sin_family = AF_INET;
+    addr->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof *addr;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(addr), sizeof *addr) != 0 ||
+        listen(listener, backlog) != 0 || getsockname(listener, reinterpret_cast<sockaddr *>(addr), &len) != 0) {
+        if (listener >= 0)
+            close(listener);
+        return -1;
+    }
+    return listener;
+}
+
 Outcome Fetch(const std::string &url, uint32_t headers = FIELD_LIST_NONE, uint32_t readSize = 2048,
               const std::function<void()> &pauseReading = {}) {
     Outcome out;
@@ -258,14 +275,9 @@ TEST_F(HttpClient, NameUnderInvalidIsNotFound) {
 TEST_F(HttpClient, ConnectTimeOut) {
     // A listener whose backlog is full drops further connection attempts
     // unanswered, as a host behind a black hole does.
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    int listener = ListenOnLoopback(0, &addr);
+    ASSERT_GE(listener, 0);
     std::vector<int> fillers;
     for (int i = 0; i < 2; ++i) {
         int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -286,14 +298,9 @@ TEST_F(HttpClient, ConnectTimeOut) {
 // An https address whose server answers in plain HTTP: the TLS handshake
 // fails, so the client really speaks TLS there and reports the failure.
 TEST_F(HttpClient, HttpsToPlainServerIsConnectionError) {
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    int listener = ListenOnLoopback(1, &addr);
+    ASSERT_GE(listener, 0);
     std::thread replier([listener] {
         pollfd ready{listener, POLLIN, 0};
         if (poll(&ready, 1, 10000) != 1)
