@@ -2,8 +2,8 @@
 #include <cstddef>
 
 #include "ecshttp.h"
+#include "hourly_schedule.h"
 #include "station.h"
-#include "syslayer.h"
 #include "text.h"
 
 namespace obsfeed {
@@ -54,9 +54,7 @@ uint32_t Init(uint32_t settings, ObsInstance *station) {
     else
         station->headers = FIELD_LIST_NONE; // downloads then go out without headers
 
-    uint32_t now = 0;
-    SysMsCount(&now);
-    station->lastFetch = now - kFetchInterval; // the first Update downloads at once
+    HourlyScheduleStart(&station->lastFetch); // the first Update downloads at once
     ResetTemperatures(station);
     return INIT_READY;
 }

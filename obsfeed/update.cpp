@@ -2,9 +2,9 @@
 // into memory.
 #include "download_cycle.h"
 #include "ecshttp.h"
+#include "hourly_schedule.h"
 #include "report_reader.h"
 #include "station.h"
-#include "syslayer.h"
 #include "text.h"
 
 namespace obsfeed {
@@ -35,12 +35,8 @@ void ReadBody(void *context, char *body) {
 } // namespace
 
 uint32_t Update(ObsInstance *station, uint32_t cancelSem, const char *host) {
-    uint32_t now = 0;
-    SysMsCount(&now);
-    if (now - station->lastFetch < kFetchInterval)
+    if (!HourlyScheduleDue(&station->lastFetch))
         return 0;
-    // The next download is due an hour from now, however this one ends.
-    station->lastFetch = now;
 
     Download download{station, host};
     DownloadCycle cycle{};

@@ -1,0 +1,18 @@
+#include "hourly_schedule.h"
+
+#include "syslayer.h"
+
+void HourlyScheduleStart(uint32_t *lastFetch) {
+    uint32_t now = 0;
+    SysMsCount(&now);
+    *lastFetch = now - kHourlyInterval;
+}
+
+bool HourlyScheduleDue(uint32_t *lastFetch) {
+    uint32_t now = 0;
+    SysMsCount(&now);
+    if (now - *lastFetch < kHourlyInterval)
+        return false;
+    *lastFetch = now;
+    return true;
+}
