@@ -43,16 +43,8 @@ void ReadDownload(void *block, char *fileName) {
 
 uint32_t Download(SixcastInstance &instance, uint32_t cancelSem) {
     ErrorArea area{&instance.errorFlag, instance.area.errorText, kRecordAreaSize, &instance.recordCount};
-    DownloadCycle cycle{};
-    cycle.store = BodyStore::TemporaryFile;
-    cycle.host = gModule.host;
-    cycle.instance = &instance;
-    cycle.headers = instance.headers;
-    cycle.prepare = ComposeAddress;
-    cycle.read = ReadDownload;
-    cycle.area = &area;
-    cycle.resultList = FIELD_LIST_NONE;
-    return RunDownloadCycle(cycle, cancelSem);
+    return RunDownloadCycle(
+        AreaFileCycle(gModule.host, &instance, instance.headers, ComposeAddress, ReadDownload, &area), cancelSem);
 }
 
 const char *WordOrEmpty(int32_t word) {
