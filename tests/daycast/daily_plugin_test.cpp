@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,23 @@ TEST_F(Plugin, SendsTheQueryPercentEncoded) {
         daycast::Done(block_.data());
         initialised_ = false;
     }
+}
+
+TEST_F(Plugin, AnAddressBeyondTheCyclesBufferAsksNothing) {
+    loopback::Server server({loopback::Step::send(loopback::response(200, "OK", ""))});
+    StartModule(server.port());
+    ASSERT_EQ(InitWith("UUEE"), static_cast<uint32_t>(INIT_READY));
+    instance().errorFlag = 1; // a download that does not start still clears it
+    // Only a query longer than any setting can give reaches this: 700
+    // blanks are 2100 bytes encoded.
+    std::free(instance().query);
+    instance().query = OwnedTextCopy(std::string(700, ' ').c_str());
+    ASSERT_NE(instance().query, nullptr);
+    EXPECT_EQ(daycast::Update(block_.data(), 0), 0u);
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(instance().errorFlag, 0);
+    ASSERT_EQ(host().tempNamesGiven.size(), 1u);
+    EXPECT_NE(access(host().tempNamesGiven[0].c_str(), F_OK), 0); // the file is gone
 }
 
 TEST(ComposeAddress, FailsWhenTheEncodedQueryDoesNotFit) {
