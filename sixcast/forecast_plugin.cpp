@@ -6,6 +6,7 @@
 #include "forecast_reader.h"
 #include "forecast_schedule.h"
 #include "request_address.h"
+#include "request_headers.h"
 #include "sixcast_state.h"
 #include "text.h"
 
@@ -28,17 +29,6 @@ const PluginInfo kInfo = {
 
 SixcastInstance &Instance(void *block) {
     return *static_cast<SixcastInstance *>(block);
-}
-
-void SetHeaders(SixcastInstance &instance) {
-    if (HTTPClntReqFldCreate(&instance.headers) != 0) {
-        instance.headers = FIELD_LIST_NONE;
-        return;
-    }
-    HTTPClntReqFldSet(instance.headers, "User-Agent", "eComStation", FIELD_SET_REPLACE);
-    HTTPClntReqFldSet(instance.headers, "Accept", "text/plain, text/html, text/xml, application/xml",
-                      FIELD_SET_REPLACE);
-    HTTPClntReqFldSet(instance.headers, "Connection", "close", FIELD_SET_REPLACE);
 }
 
 uint32_t ComposeAddress(void *block, char *url, uint32_t size) {
@@ -123,7 +113,7 @@ uint32_t Init(uint32_t settings, void *block) {
         return INIT_BAD_SETTINGS;
 
     SixcastInstance &instance = Instance(block);
-    SetHeaders(instance);
+    instance.headers = CreateRequestHeaders(kAcceptDocuments);
     instance.locationId = locationId;
     instance.nextSlot = kNoSlot;
     instance.recordCount = 0;
@@ -133,8 +123,7 @@ uint32_t Init(uint32_t settings, void *block) {
 
 void Done(void *block) {
     SixcastInstance &instance = Instance(block);
-    if (instance.headers != FIELD_LIST_NONE)
-        HTTPClntReqFldDestroy(instance.headers);
+    DestroyRequestHeaders(instance.headers);
     instance.headers = FIELD_LIST_NONE;
 }
 

@@ -113,13 +113,9 @@ void ClearRecord(ForecastRecord &record) {
 }
 
 void ReadForecastDocument(SixcastInstance *instance, const char *fileName) {
-    uint32_t document = XmlDocumentCreate();
+    uint32_t document = LoadXmlDocument(fileName);
     if (document == 0)
         return;
-    if (XmlDocumentLoadFile(fileName, document) != 0) {
-        XmlRelease(document);
-        return;
-    }
     DateSettings dates = QueryDateSettings();
 
     uint32_t weather = XmlFindChild(document, "weather");
