@@ -1,6 +1,7 @@
 // The "cbr.list" setting: what Init accepts, which codes it keeps and how
 // Store writes them back.
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct ListCase {
     uint32_t codeCount;    // when Init succeeds
     std::string stored;    // what Store writes back
 };
+
+void PrintTo(const ListCase &c, std::ostream *out) { *out << c.name; }
 
 std::string TwentyFiveCodes() {
     std::string codes;

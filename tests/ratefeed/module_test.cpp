@@ -2,6 +2,7 @@
 // from the loopback server with RATEFEED_HOST pointing there. The binary
 // exports its own clock (fake_clock.h), which the module reads.
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ struct FailureCase {
     bool refused; // true: nothing listens on the port; else the server answers 404
     std::string error;
 };
+
+void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
 
 class RatefeedFailure : public RatefeedModule, public testing::WithParamInterface<FailureCase> {};
 

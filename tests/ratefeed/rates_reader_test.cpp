@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,8 @@ struct CurrencyCase {
     std::string key;
     std::string value;
 };
+
+void PrintTo(const CurrencyCase &c, std::ostream *out) { *out << c.name; }
 
 class OneCurrency : public RatesReader, public testing::WithParamInterface<CurrencyCase> {};
 
