@@ -15,7 +15,7 @@ const PluginInfo kInfo = {
     sizeof(RateInstance),
     "Central Bank of the Rus. Fed.",
     ratefeed::kServiceHome,
-    "The Bank of Russia sets official rates of foreign currencies against the ruble, used for the state "
+    "The Central Bank of the Russian Federation sets official rates of foreign currencies against the ruble, used for the state "
     "budget, for the government's payments and settlements with enterprises, organisations and "
     "individuals, and for taxation and accounting.",
 };

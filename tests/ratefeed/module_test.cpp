@@ -20,14 +20,9 @@ using testhost::FieldList;
 
 constexpr uint32_t kHour = 3600000;
 
-// Sets RATEFEED_HOST for one test. The server thread never reads the
-// environment, so setting it while the server runs is safe.
-class HostOverride {
-  public:
-    explicit HostOverride(uint16_t port) {
-        setenv("RATEFEED_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
-    }
-    ~HostOverride() { unsetenv("RATEFEED_HOST"); }
+// RATEFEED_HOST pointing at a loopback server, for one test.
+struct HostOverride : testhost::HostOverride {
+    explicit HostOverride(uint16_t port) : testhost::HostOverride("RATEFEED_HOST", port) {}
 };
 
 const loopback::Script kSampleDocument = {
