@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "instance.h"
+#include "rate_instance.h"
 
 namespace ratefeed {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "instance.h"
+#include "rate_instance.h"
 #include "plugin.h"
 
 namespace ratefeed {

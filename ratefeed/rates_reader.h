@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "instance.h"
+#include "rate_instance.h"
 
 namespace ratefeed {
 
