@@ -1,6 +1,6 @@
 // How long the readers take on a realistic document: the decoded METAR
-// report in memory, the rp5 forecast and the daily forecast from a file,
-// each including the field-list or XML work it does.
+// report in memory, the rp5 forecast, the daily forecast and the daily
+// rates from a file, each including the field-list or XML work it does.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "forecast_reader.h"
 #include "instance.h"
 #include "plugin.h"
+#include "rates_reader.h"
 #include "report_reader.h"
 #include "sixcast_state.h"
 #include "word_table.h"
@@ -80,6 +81,24 @@ void DailyForecast(benchmark::State &state) {
         state.SkipWithError("the sample forecast gave no days");
 }
 BENCHMARK(DailyForecast);
+
+void DailyRates(benchmark::State &state) {
+    const std::string path = FixturePath("ratefeed/XML_daily_eng.asp");
+    RateInstance instance{}; // no codes: every currency
+    if (HTTPClntReqFldCreate(&instance.results) != 0) {
+        state.SkipWithError("no field list");
+        return;
+    }
+    for (auto _ : state) {
+        HTTPClntReqFldClear(instance.results);
+        ratefeed::ReadDailyRates(&instance, path.c_str());
+    }
+    char first[64] = "";
+    if (HTTPClntReqFldGet(instance.results, "Australian Dollar", first, sizeof first) != 0)
+        state.SkipWithError("the rates fixture gave no currencies");
+    HTTPClntReqFldDestroy(instance.results);
+}
+BENCHMARK(DailyRates);
 
 } // namespace
 
