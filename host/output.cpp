@@ -100,7 +100,7 @@ std::string ShortText(const InstanceView &view, const std::string &tmpl, std::ti
         const std::string &chosen = !tmpl.empty() ? tmpl : view.shortTemplate;
         text = chosen.empty() ? FirstValues(view.fields) : Expand(chosen, view.fields);
         if (StatusOf(view) == Status::Stale)
-            text += " (stale, " + AgeText(view.fetched, now) + ")";
+            text += " (stale, " + AgeText(view.fetched, now) + ": " + view.error + ")";
         break;
     }
     }

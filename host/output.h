@@ -37,7 +37,7 @@ std::string AgeText(std::time_t fetched, std::time_t now);
 // The short text of an instance: tmpl (or the module's own, else the first
 // values) with "{Key}" replaced by the first value of Key ("{-}" and missing
 // keys give nothing); an error without fields shows the error, stale
-// fields carry their age. Clean, on one line.
+// fields carry their age and the error. Clean, on one line.
 std::string ShortText(const InstanceView &view, const std::string &tmpl, std::time_t now);
 
 // The text an error shows as ("nothing fetched yet" when there is none).
