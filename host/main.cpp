@@ -177,10 +177,23 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
     return code;
 }
 
+// The user's LC_TIME decides the date order; a locale that is not
+// installed would quietly give month/day/year.
+void UseTheUsersLocale() {
+    if (std::setlocale(LC_ALL, "") != nullptr)
+        return;
+    for (int category : {LC_CTYPE, LC_NUMERIC, LC_COLLATE, LC_MONETARY, LC_MESSAGES})
+        std::setlocale(category, "");
+    if (std::setlocale(LC_TIME, "") == nullptr)
+        std::fputs("infohost: warning: the locale of LC_TIME is not installed (see locale -a); dates show as "
+                   "month/day/year\n",
+                   stderr);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    std::setlocale(LC_ALL, ""); // the user's LC_TIME decides the date order
+    UseTheUsersLocale();
 
     HostOptions options;
     std::string error;

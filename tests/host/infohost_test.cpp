@@ -323,6 +323,24 @@ const FailureCase kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Failures, InfohostFailure, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
 
+TEST_F(Infohost, AModuleByNameIsFoundInThePluginDirectory) {
+    std::vector<std::string> environment = env();
+    environment.push_back("INFOHOST_PLUGIN_DIR=" + fs::path(FAKE_FEED).parent_path().string());
+    HostRun run = RunInfohost({"--once", "--format", "json", "fake_feed", "test.value=by name"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Value(OnceFields(run), "Value"), "by name");
+}
+
+TEST_F(Infohost, ATimeLocaleThatIsNotInstalledIsAWarning) {
+    std::vector<std::string> environment = env();
+    std::erase(environment, "LC_ALL=C");
+    environment.insert(environment.end(), {"LC_ALL=", "LANG=C", "LC_TIME=xx_NOWHERE.UTF-8"});
+    HostRun run = RunInfohost({"--once", FAKE_FEED, "test.value=1"}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "infohost: warning: the locale of LC_TIME is not installed (see locale -a); dates show as "
+                       "month/day/year\n");
+}
+
 TEST_F(Infohost, HelpAndVersion) {
     HostRun help = RunInfohost({"--help"}, env());
     EXPECT_EQ(help.exitCode, 0);

@@ -136,6 +136,35 @@ INSTANTIATE_TEST_SUITE_P(Bodies, BlankReply,
                                          std::make_pair("RandomBytes", std::string("\x89PNG\r\n\x1a\n\0\xff\xfe", 11))),
                          [](const auto &info) { return std::string(info.param.first); });
 
+// A download that fails shows its error, and --once says so in its exit
+// status.
+class ServerFailure : public Output, public testing::WithParamInterface<std::pair<const char *, loopback::Script>> {};
+
+TEST_P(ServerFailure, IsTheInstancesErrorAndExitsOne) {
+    loopback::Server server{GetParam().second};
+    HostRun run = RunInfohost({"--once", "--format", "json", "sixcast", "rp5.id=27612"}, envFor(server));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    std::vector<json> objects = JsonLines(run.out);
+    ASSERT_EQ(objects.size(), 1u) << run.out;
+    EXPECT_EQ(objects[0]["status"], "error");
+    EXPECT_TRUE(objects[0]["error"].is_string() && !objects[0]["error"].get<std::string>().empty()) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ServerFailure,
+    testing::Values(std::make_pair("NotFound", loopback::Script{loopback::Step::send(loopback::response(404, "Not Found", "gone"))}),
+                    std::make_pair("CutOff", loopback::Script{loopback::Step::send("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n<weather>")}),
+                    std::make_pair("ClosedAtOnce", loopback::Script{loopback::Step::close()})),
+    [](const auto &info) { return std::string(info.param.first); });
+
+TEST_F(Output, ARefusedConnectionIsAnErrorAndExitsOne) {
+    std::vector<std::string> environment = env();
+    environment.push_back("SIXCAST_HOST=127.0.0.1:" + std::to_string(loopback::unusedPort()));
+    HostRun run = RunInfohost({"--once", "sixcast", "rp5.id=27612"}, environment);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.out.find("  error: "), std::string::npos) << run.out;
+}
+
 // After a failed download the last good fields stay, marked stale with
 // their age, beside the error, in every format.
 struct StaleCase {
