@@ -110,8 +110,11 @@ std::string ShortText(const InstanceView &view, const std::string &tmpl, std::ti
 std::string OutputStream::round(const std::vector<const InstanceView *> &views, std::time_t now) {
     RenderContext context{views, now, tmpl_, once_};
     switch (format_) {
-    case Format::Text:
-        return RenderText(context);
+    case Format::Text: {
+        std::string out = started_ ? "\n" : ""; // rounds of a terminal apart
+        started_ = true;
+        return out + RenderText(context);
+    }
     case Format::Json:
         return RenderJson(context);
     case Format::Waybar:

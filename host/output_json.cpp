@@ -44,8 +44,11 @@ std::string IsoTime(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
     char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-    return text;
+    std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    std::string iso(text, length);
+    if (length >= 5) // +hhmm as +hh:mm
+        iso.insert(iso.size() - 2, ":");
+    return iso;
 }
 
 std::string PangoEscaped(const std::string &text) {

@@ -157,13 +157,22 @@ INSTANTIATE_TEST_SUITE_P(
                     std::make_pair("ClosedAtOnce", loopback::Script{loopback::Step::close()})),
     [](const auto &info) { return std::string(info.param.first); });
 
-TEST_F(Output, ARefusedConnectionIsAnErrorAndExitsOne) {
+// No server to talk to: a port nobody listens on, a name that never
+// resolves (as on a machine without network).
+class Unreachable : public Output, public testing::WithParamInterface<std::pair<const char *, std::string>> {};
+
+TEST_P(Unreachable, IsAnErrorAndExitsOne) {
     std::vector<std::string> environment = env();
-    environment.push_back("SIXCAST_HOST=127.0.0.1:" + std::to_string(loopback::unusedPort()));
+    environment.push_back("SIXCAST_HOST=" + GetParam().second);
     HostRun run = RunInfohost({"--once", "sixcast", "rp5.id=27612"}, environment);
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.out.find("  error: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n  error: "), std::string::npos) << run.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, Unreachable,
+                         testing::Values(std::make_pair("Refused", "127.0.0.1:" + std::to_string(loopback::unusedPort())),
+                                         std::make_pair("HostNotFound", std::string("forecast.invalid"))),
+                         [](const auto &info) { return std::string(info.param.first); });
 
 // After a failed download the last good fields stay, marked stale with
 // their age, beside the error, in every format.
