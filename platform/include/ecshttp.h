@@ -88,6 +88,11 @@ uint32_t HTTPClntClose(uint32_t connection);
  * Defaults: connect 30000, stall 60000. */
 uint32_t HTTPClntSetTimeouts(uint32_t connectMs, uint32_t stallMs);
 
+/* Process-wide proxy for later opens ("http://HOST:PORT"); NULL or "" means
+ * the environment's http_proxy, https_proxy and no_proxy, as libcurl reads
+ * them. */
+uint32_t HTTPClntSetProxy(const char *url);
+
 #ifdef __cplusplus
 }
 #endif

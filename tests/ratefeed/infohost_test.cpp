@@ -13,7 +13,7 @@ TEST(RatefeedInfohost, PrintsTheSelectedRates) {
     loopback::Server server{loopback::Script{loopback::Step::send(
         loopback::response(200, "OK", loopback::fixture("ratefeed/XML_daily_eng.asp")))}};
 
-    HostRun run = RunInfohost({RATEFEED_PLUGIN, "cbr.list=USD EUR AMD GEL MDL CNY  JPY", "--store"},
+    HostRun run = RunInfohost({"--once", "ratefeed", "cbr.list=USD EUR AMD GEL MDL CNY  JPY", "--store"},
                               {"RATEFEED_HOST=127.0.0.1:" + std::to_string(server.port())});
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -22,7 +22,7 @@ TEST(RatefeedInfohost, PrintsTheSelectedRates) {
 }
 
 TEST(RatefeedInfohost, RefusesAMissingList) {
-    HostRun run = RunInfohost({RATEFEED_PLUGIN}, {"RATEFEED_HOST=127.0.0.1:" + std::to_string(loopback::unusedPort())});
+    HostRun run = RunInfohost({"--once", RATEFEED_PLUGIN}, {"RATEFEED_HOST=127.0.0.1:" + std::to_string(loopback::unusedPort())});
     EXPECT_EQ(run.exitCode, 3) << run.out;
 }
 
