@@ -69,17 +69,22 @@ void StoreStatusLine(const DownloadCycle &cycle, uint32_t connection, char *buff
 // The body in the temporary file: every chunk of up to 2048 bytes goes
 // through the one buffer into a buffered stream, which hands the same
 // bytes to the system in fewer writes. A failed write goes unnoticed, and
-// the reader then meets a shortened document.
+// the reader then meets a shortened document. No room is left once the
+// file has reached its limit.
 class FileBody {
   public:
-    FileBody(std::FILE *file, char *buffer) : file_(file), buffer_(buffer) {}
-    uint32_t room() const { return kFileBufferSize; }
+    FileBody(std::FILE *file, char *buffer, uint32_t limit) : file_(file), buffer_(buffer), left_(limit) {}
+    uint32_t room() const { return left_ < kFileBufferSize ? left_ : kFileBufferSize; }
     char *next() const { return buffer_; }
-    void keep(uint32_t count) const { std::fwrite(buffer_, 1, count, file_); }
+    void keep(uint32_t count) {
+        std::fwrite(buffer_, 1, count, file_);
+        left_ -= count;
+    }
 
   private:
     std::FILE *file_;
     char *buffer_;
+    uint32_t left_; // bytes the file may still take
 };
 
 // The body in memory: at most 4095 bytes, so a terminating zero always fits.
@@ -110,7 +115,7 @@ template <typename Body> uint32_t Transfer(uint32_t connection, uint32_t cancelS
             return code;
         uint32_t room = body.room();
         if (room == 0)
-            return HTTP_OK; // memory full: the rest of the report is not wanted
+            return HTTP_OK; // buffer or file full: the rest of the document is not wanted
         uint32_t count = 0;
         code = HTTPClntRead(connection, body.next(), room, &count);
         if (code != HTTP_OK)
@@ -179,7 +184,7 @@ uint32_t RunFileCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
         return 1;
     }
 
-    FileBody body(file, buffer);
+    FileBody body(file, buffer, cycle.fileLimit != 0 ? cycle.fileLimit : kFileLimit);
     uint32_t code = Transfer(connection, cancelSem, body);
     std::fclose(file); // the reader loads the file by name
     ActOnCode(cycle, connection, code, buffer, kFileBufferSize, name);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -153,9 +154,11 @@ void ProbeReadMemory(void *instance, char *body) {
 // Checks what every cycle must keep to, whatever its outcome: at most one
 // open; a successful one closed exactly once, as the last call; a failed
 // one never closed; the cancel semaphore polled (time-out 0) exactly after
-// each idle wait and never otherwise; reads of 2048 bytes, or in memory of
-// the room left before the last byte.
-void ExpectCallProtocol(Shape shape) {
+// each idle wait and never otherwise; reads of 2048 bytes (fewer only as
+// the file nears its limit), or in memory of the room left before the
+// last byte.
+void ExpectCallProtocol(Shape shape, uint32_t fileLimit) {
+    const uint32_t limit = fileLimit != 0 ? fileLimit : kFileLimit;
     const auto &calls = calllog::calls;
     int opens = 0, closes = 0;
     uint32_t held = 0;
@@ -187,7 +190,8 @@ void ExpectCallProtocol(Shape shape) {
                 EXPECT_EQ(call.size, kMemoryBufferSize - held - 1);
                 EXPECT_GT(call.size, 0u);
             } else {
-                EXPECT_EQ(call.size, kFileBufferSize);
+                EXPECT_EQ(call.size, std::min(kFileBufferSize, limit - held));
+                EXPECT_GT(call.size, 0u);
             }
             held += call.count;
             break;
@@ -257,8 +261,9 @@ class CycleTest : public ::testing::Test {
         cycle.read = info.store == BodyStore::Memory ? ProbeReadMemory : ProbeReadFile;
         cycle.area = info.areaSize != 0 ? &area : nullptr;
         cycle.resultList = info.areaSize != 0 ? FIELD_LIST_NONE : results_.handle();
+        cycle.fileLimit = fileLimit_;
         uint32_t rc = RunDownloadCycle(cycle, cancelSem);
-        ExpectCallProtocol(shape);
+        ExpectCallProtocol(shape, fileLimit_);
         return rc;
     }
     uint32_t Run(Shape shape, const std::string &url) { return Run(shape, url, cancel_.handle()); }
@@ -307,6 +312,7 @@ class CycleTest : public ::testing::Test {
         char text[784 + 32]; // the area, then guard bytes
     } area_;
     uint32_t areaSize_ = 0;
+    uint32_t fileLimit_ = 0;
     int32_t flag_ = 1;
     uint32_t count_ = kStaleCount;
     testhost::FieldList results_;
@@ -481,37 +487,54 @@ INSTANTIATE_TEST_SUITE_P(Cycle, StatusLineTest,
                                     std::to_string(info.param.lineLength);
                          });
 
-// --- The memory buffer's limit ---
+// --- The limits of the memory buffer and of the file ---
 
-struct MemoryCase {
+struct LimitCase {
+    Shape shape;
+    uint32_t fileLimit; // 0: the default
     std::size_t bodySize;
-    bool readWhole; // else: an empty result and no error
+    bool readWhole; // else: no reader and no error, as for a full buffer
 };
 
-void PrintTo(const MemoryCase &c, std::ostream *out) { *out << "body of " << c.bodySize; }
+void PrintTo(const LimitCase &c, std::ostream *out) {
+    *out << Info(c.shape).name << ", limit " << c.fileLimit << ", body of " << c.bodySize;
+}
 
-class MemoryLimitTest : public CycleTest, public ::testing::WithParamInterface<MemoryCase> {};
+class LimitTest : public CycleTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(MemoryLimitTest, ReportFitsOrIsDropped) {
-    const MemoryCase &c = GetParam();
+TEST_P(LimitTest, DocumentFitsOrIsDropped) {
+    const LimitCase &c = GetParam();
     std::string body = Pattern(c.bodySize);
     loopback::Server server({loopback::Step::send(loopback::response(200, "OK", body))});
+    fileLimit_ = c.fileLimit;
 
-    EXPECT_EQ(Run(Shape::MemoryList, server.url("/KDEN.TXT")), 1u);
+    EXPECT_EQ(Run(c.shape, server.url("/doc")), 1u);
 
     if (c.readWhole) {
         ASSERT_EQ(probe_.readCalls, 1);
-        EXPECT_EQ(probe_.body, body);
+        EXPECT_TRUE(probe_.body == body) << "the document differs";
     } else {
         EXPECT_EQ(probe_.readCalls, 0);
     }
-    ExpectNoErrorStored(Shape::MemoryList);
+    ExpectNoErrorStored(c.shape);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cycle, MemoryLimitTest,
-                         ::testing::Values(MemoryCase{4095, true}, MemoryCase{4096, false},
-                                           MemoryCase{100000, false}),
-                         [](const auto &info) { return "Body" + std::to_string(info.param.bodySize); });
+INSTANTIATE_TEST_SUITE_P(Cycle, LimitTest,
+                         ::testing::Values(LimitCase{Shape::MemoryList, 0, 4095, true},
+                                           LimitCase{Shape::MemoryList, 0, 4096, false},
+                                           LimitCase{Shape::MemoryList, 0, 100000, false},
+                                           LimitCase{Shape::FileList, 5000, 5000, true},
+                                           LimitCase{Shape::FileList, 5000, 5001, false},
+                                           LimitCase{Shape::Area720, 5000, 1000000, false},
+                                           LimitCase{Shape::Area784, 0, kFileLimit, true},
+                                           LimitCase{Shape::FileList, 0, kFileLimit + 1, false}),
+                         [](const auto &info) {
+                             const LimitCase &c = info.param;
+                             std::string limit = Info(c.shape).store == BodyStore::Memory ? ""
+                                                 : c.fileLimit == 0 ? "_DefaultLimit"
+                                                                    : "_Limit" + std::to_string(c.fileLimit);
+                             return std::string(Info(c.shape).name) + limit + "_Body" + std::to_string(c.bodySize);
+                         });
 
 // --- The file variant ---
 
