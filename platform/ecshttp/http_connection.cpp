@@ -79,6 +79,7 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
     connectTimeout_ = std::chrono::milliseconds(timeouts.connectMs);
     stallTimeout_ = std::chrono::milliseconds(timeouts.stallMs);
     lastActivity_ = Clock::now();
+    giveUpAt_ = lastActivity_ + std::chrono::milliseconds(timeouts.deadlineMs);
 
     bool ok = curl_easy_setopt(easy_, CURLOPT_URL, url) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
@@ -174,7 +175,7 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
     // once they are gone, so a small read costs no call into libcurl.
     if (body_.size() > 0)
         return HTTP_OK;
-    const Clock::time_point deadline = Clock::now() + waitUnits * kWaitUnit;
+    const Clock::time_point waitEnd = Clock::now() + waitUnits * kWaitUnit;
     for (;;) {
         perform();
         if (body_.size() > 0)
@@ -182,13 +183,15 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
         if (finished_)
             return outcome_;
         Clock::time_point now = Clock::now();
-        if (stalled(now)) {
+        // A server that drips bytes keeps the stall timer from running out;
+        // the whole download's time ends it with the same code.
+        if (stalled(now) || now >= giveUpAt_) {
             finish(HTTP_STALLED);
             continue;
         }
-        if (now >= deadline)
+        if (now >= waitEnd)
             return HTTP_NOTHING_YET;
-        auto until = std::min(deadline, lastActivity_ + stallLimit());
+        auto until = std::min({waitEnd, lastActivity_ + stallLimit(), giveUpAt_});
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         ms = std::clamp<long long>(ms, 1, kLongestPollMs);
         CURLMcode mc = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(ms), nullptr);

@@ -73,6 +73,7 @@ class HttpConnection {
     std::chrono::milliseconds stallTimeout_{0};
     bool connecting_ = true; // no request is under way on an open connection
     Clock::time_point lastActivity_;
+    Clock::time_point giveUpAt_; // the end of the whole download's time
 };
 
 } // namespace ecshttp

@@ -38,6 +38,7 @@ using testhost::Host;
 
 constexpr uint32_t kConnectMs = 2000;
 constexpr uint32_t kStallMs = 5000; // longer than any pause a case means to survive
+constexpr uint32_t kDeadlineMs = 3000; // longer than any case but the drip takes
 constexpr uint32_t kStaleCount = 5; // records of an earlier document
 constexpr char kRecords[] = "records of an earlier document";
 constexpr char kGuard = 'G';
@@ -228,6 +229,7 @@ class CycleTest : public ::testing::Test {
         Host::instance().reset();
         calllog::Reset();
         HTTPClntSetTimeouts(kConnectMs, kStallMs);
+        HTTPClntSetDeadline(kDeadlineMs);
         std::memset(&area_, kGuard, sizeof area_);
         TextCopy(area_.text, sizeof area_.text, kRecords);
         results_.set("Keep", "1");
@@ -341,6 +343,7 @@ constexpr int kPostAfterMs = 300;
 
 const std::string kBody = Pattern(3000);
 
+
 std::vector<Outcome> Outcomes() {
     using loopback::Step;
     using loopback::response;
@@ -353,6 +356,10 @@ std::vector<Outcome> Outcomes() {
         {"ClosedMidBody", Target::Server,
          {Step::send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + Pattern(300)), Step::close()},
          Cancel::Never, "Connection lost", ""},
+        // A byte every 50 ms for 20 s: never a stall, but past the deadline.
+        {"DripPastTheDeadline", Target::Server,
+         loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 400, 50), Cancel::Never,
+         "Connection time out", ""},
         {"NotHttp", Target::Server, {Step::send("this is no answer\r\n\r\n")}, Cancel::Never, "Invalid response",
          ""},
         // A failed open has its own text, also for codes the table knows.
