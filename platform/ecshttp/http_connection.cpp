@@ -14,7 +14,9 @@ namespace ecshttp {
 namespace {
 
 constexpr long kMaxRedirects = 5;
-constexpr std::chrono::milliseconds kWaitUnit{100};
+// Short, because a caller looks at its cancel signal between idle waits;
+// each idle wait still blocks for the whole unit.
+constexpr std::chrono::milliseconds kWaitUnit{10};
 constexpr long long kLongestPollMs = 1000; // one poll; a longer wait polls again
 
 // One receive takes up to kReceiveBuffer bytes; libcurl hands them over in

@@ -396,7 +396,7 @@ TEST_F(HttpClient, WaitBlocksForItsUnitsAndNoLonger) {
     ASSERT_EQ(HTTPClntOpen(server.url("/").c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
     EXPECT_EQ(HTTPClntWait(connection, 0), HTTP_NOTHING_YET);
     auto start = Clock::now();
-    EXPECT_EQ(HTTPClntWait(connection, 3), HTTP_NOTHING_YET);
+    EXPECT_EQ(HTTPClntWait(connection, 30), HTTP_NOTHING_YET); // units of 10 ms
     auto took = Clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(290)) << "an idle wait must block, not spin";
     EXPECT_LT(took, std::chrono::milliseconds(3000));
