@@ -77,8 +77,8 @@ double LibraryPath(const std::string &url, std::size_t expected) {
             break;
         got += count;
     }
+    double took = Seconds(Clock::now() - start); // the transfer's end, as curl's time_total
     HTTPClntClose(connection);
-    double took = Seconds(Clock::now() - start);
     return code == HTTP_COMPLETE && got == expected ? took : -1;
 }
 
