@@ -29,9 +29,11 @@ test-sanitize: setup
 demo: build
 	@./scripts/demo $(BUILD)
 
-# Benchmarks of the readers (Google Benchmark), in an optimised build.
+# Benchmarks of the readers (Google Benchmark), in an optimised build, and
+# of the download path against the curl command (docs/PERFORMANCE.md).
 bench: build
-	$(BUILD)/bin/readers_bench
+	python3 bench/reader_ratios.py $(BUILD)/bin/readers_bench
+	$(BUILD)/bin/download_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -15,8 +15,20 @@ namespace ecshttp {
 namespace {
 
 constexpr long kMaxRedirects = 5;
-constexpr std::chrono::milliseconds kWaitUnit{100};
+// Short, because a caller looks at its cancel signal between idle waits;
+// each idle wait still blocks for the whole unit.
+constexpr std::chrono::milliseconds kWaitUnit{10};
 constexpr long long kLongestPollMs = 1000; // one poll; a longer wait polls again
+
+// One receive takes up to kReceiveBuffer bytes; libcurl hands them over in
+// pieces of at most CURL_MAX_WRITE_SIZE and holds back the rest of a
+// receive when a piece is refused. The ring holds two receives, and the
+// transfer resumes once a whole receive fits again, so a held receive is
+// replayed at once and the transfer is paused at most once per fill.
+// Larger receives and ring were measured faster up to these sizes.
+constexpr std::size_t kReceiveBuffer = 256 * 1024;
+constexpr std::size_t kUnreadBody = 2 * kReceiveBuffer;
+static_assert(kUnreadBody >= kReceiveBuffer && kReceiveBuffer >= CURL_MAX_WRITE_SIZE);
 
 std::once_flag curlInitOnce;
 CURLcode curlInitResult = CURLE_FAILED_INIT;
@@ -44,6 +56,8 @@ int StatusOf(std::string_view line) {
 
 } // namespace
 
+HttpConnection::HttpConnection() : body_(kUnreadBody) {}
+
 uint32_t HttpConnection::open(const char *url, const std::vector<Field> *headers, Timeouts timeouts,
                               std::shared_ptr<HttpConnection> *connection) {
     std::shared_ptr<HttpConnection> made(new HttpConnection);
@@ -69,6 +83,7 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
     connectTimeout_ = std::chrono::milliseconds(timeouts.connectMs);
     stallTimeout_ = std::chrono::milliseconds(timeouts.stallMs);
     lastActivity_ = Clock::now();
+    giveUpAt_ = lastActivity_ + std::chrono::milliseconds(timeouts.deadlineMs);
 
     bool ok = curl_easy_setopt(easy_, CURLOPT_URL, url) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
@@ -83,7 +98,7 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
               curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK &&
-              curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(CURL_MAX_WRITE_SIZE)) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBuffer)) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpConnection::onBody) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpConnection::onHeader) == CURLE_OK &&
@@ -143,7 +158,7 @@ void HttpConnection::perform() {
         CURLcode result = msg->data.result;
         long osErrno = 0;
         curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osErrno);
-        finish(callbackOutOfMemory_ ? uint32_t{HTTP_NO_MEMORY} : MapTransferResult(result, osErrno));
+        finish(callbackOutOfMemory_ ? uint32_t{HTTP_NO_MEMORY} : MapTransferResult(result, osErrno, readingHead_));
         return;
     }
 }
@@ -161,23 +176,28 @@ bool HttpConnection::stalled(Clock::time_point now) const {
 uint32_t HttpConnection::outcomeOrIdle() const { return finished_ ? outcome_ : uint32_t{HTTP_NOTHING_YET}; }
 
 uint32_t HttpConnection::wait(uint32_t waitUnits) {
-    const Clock::time_point deadline = Clock::now() + waitUnits * kWaitUnit;
+    // Bytes already held are handed out first: the transfer is driven only
+    // once they are gone, so a small read costs no call into libcurl.
+    if (body_.size() > 0)
+        return HTTP_OK;
+    const Clock::time_point waitEnd = Clock::now() + waitUnits * kWaitUnit;
     for (;;) {
-        // Driven even while body bytes wait: libcurl tops the buffer up to
-        // its bound (and is paused there) and reports an end early.
         perform();
         if (body_.size() > 0)
             return HTTP_OK;
         if (finished_)
             return outcome_;
         Clock::time_point now = Clock::now();
-        if (stalled(now)) {
+        // However steadily bytes come (a drip keeps the stall timer from
+        // running out), the whole download's time ends it, with the stall's
+        // code; resumeIfRoom holds to it while the body is never drained.
+        if (stalled(now) || now >= giveUpAt_) {
             finish(HTTP_STALLED);
             continue;
         }
-        if (now >= deadline)
+        if (now >= waitEnd)
             return HTTP_NOTHING_YET;
-        auto until = std::min(deadline, lastActivity_ + stallLimit());
+        auto until = std::min({waitEnd, lastActivity_ + stallLimit(), giveUpAt_});
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         ms = std::clamp<long long>(ms, 1, kLongestPollMs);
         CURLMcode mc = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(ms), nullptr);
@@ -187,10 +207,15 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
 }
 
 void HttpConnection::resumeIfRoom() {
-    if (!paused_ || finished_ || !body_.accepts(refusedChunk_))
+    if (!paused_ || finished_ || !body_.accepts(kReceiveBuffer))
         return;
+    Clock::time_point now = Clock::now();
+    if (now >= giveUpAt_) {
+        finish(HTTP_STALLED);
+        return;
+    }
     paused_ = false;
-    lastActivity_ = Clock::now(); // the stall clock was stopped while we held the server back
+    lastActivity_ = now; // the stall clock was stopped while we held the server back
     // libcurl hands the held chunk over from inside this call.
     if (curl_easy_pause(easy_, CURLPAUSE_CONT) != CURLE_OK)
         finish(callbackOutOfMemory_ ? uint32_t{HTTP_NO_MEMORY} : uint32_t{HTTP_INTERNAL});
@@ -225,18 +250,13 @@ uint32_t HttpConnection::statusLine(char *buffer, uint32_t size) const {
 size_t HttpConnection::onBody(char *data, size_t, size_t count, void *self) {
     auto *c = static_cast<HttpConnection *>(self);
     c->connecting_ = false;
+    c->readingHead_ = false;
     c->lastActivity_ = Clock::now();
     if (!c->body_.accepts(count)) {
         c->paused_ = true;
-        c->refusedChunk_ = count;
         return CURL_WRITEFUNC_PAUSE;
     }
-    try {
-        c->body_.append(data, count);
-    } catch (...) {
-        c->callbackOutOfMemory_ = true;
-        return 0; // libcurl ends the transfer
-    }
+    c->body_.append(data, count);
     return count;
 }
 
@@ -276,6 +296,7 @@ void HttpConnection::headerLine(const char *data, size_t n) {
 int HttpConnection::onRequestReady(void *self, char *, char *, int, int) {
     auto *c = static_cast<HttpConnection *>(self);
     c->connecting_ = false;
+    c->readingHead_ = true; // also for each redirect's request
     c->lastActivity_ = Clock::now();
     return CURL_PREREQFUNC_OK;
 }

@@ -71,7 +71,7 @@ uint32_t HTTPClntReqFldGetAt(uint32_t list, uint32_t index, char *key, uint32_t 
 /* Starts a GET of url (http or https) with the fields of headers as request
  * headers (none for FIELD_LIST_NONE). flags: pass 33. 0: *connection set. */
 uint32_t HTTPClntOpen(const char *url, uint32_t *connection, uint32_t flags, uint32_t headers);
-/* Waits up to waitUnits * 100 ms: HTTP_OK body bytes can be read,
+/* Waits up to waitUnits * 10 ms: HTTP_OK body bytes can be read,
  * HTTP_NOTHING_YET nothing yet, HTTP_COMPLETE the response is complete and
  * all of its body has been read, else an error code. */
 uint32_t HTTPClntWait(uint32_t connection, uint32_t waitUnits);
@@ -87,6 +87,10 @@ uint32_t HTTPClntClose(uint32_t connection);
 /* Process-wide time-outs for later opens, in ms (0 keeps the current value).
  * Defaults: connect 30000, stall 60000. */
 uint32_t HTTPClntSetTimeouts(uint32_t connectMs, uint32_t stallMs);
+/* Process-wide limit on the whole of one download for later opens, in ms
+ * (0 keeps the current value; default 120000). A download still under way
+ * then ends with HTTP_STALLED, however steadily bytes arrive. */
+uint32_t HTTPClntSetDeadline(uint32_t totalMs);
 
 /* Process-wide proxy for later opens ("http://HOST:PORT"); NULL or "" means
  * the environment's http_proxy, https_proxy and no_proxy, as libcurl reads

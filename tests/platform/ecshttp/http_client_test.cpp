@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kTestConnectMs = 2000;
 constexpr uint32_t kTestStallMs = 5000;
+constexpr uint32_t kTestDeadlineMs = 120000; // the default: no transfer here comes near it
 constexpr auto kFetchLimit = std::chrono::seconds(20); // a hung client fails instead of blocking the run
 
 struct Outcome {
@@ -114,7 +115,10 @@ class HttpClient : public ::testing::Test {
             unsetenv(name);
         setenv("no_proxy", "*", 1);
     }
-    void SetUp() override { HTTPClntSetTimeouts(kTestConnectMs, kTestStallMs); }
+    void SetUp() override {
+        HTTPClntSetTimeouts(kTestConnectMs, kTestStallMs);
+        HTTPClntSetDeadline(kTestDeadlineMs);
+    }
 };
 
 // --- whole transfers, one row each ---
@@ -139,6 +143,17 @@ std::function<std::vector<Script>()> Plays(Script script) {
     return [script] { return std::vector<Script>{script}; };
 }
 
+// count header lines "X-Field-n: aaa..." of length bytes each, CR LF included.
+std::string ManyHeaderLines(int count, std::size_t length) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        std::string line = "X-Field-" + std::to_string(i) + ": ";
+        line.append(length - line.size() - 2, 'a');
+        lines += line + "\r\n";
+    }
+    return lines;
+}
+
 const FetchCase kFetchCases[] = {
     {"OkWithBody",
      [] { return std::vector<Script>{{Step::send(loopback::response(200, "OK", loopback::fixture("ecshttp/body.xml")))}}; },
@@ -154,6 +169,14 @@ const FetchCase kFetchCases[] = {
     {"ClosedMidBody", Plays("ecshttp/closes_mid_body.http"), kTestStallMs, HTTP_CONNECTION_LOST, 0, "", Bytes("")},
     {"ClosedWithoutReply", Plays(Script{Step::close()}), kTestStallMs, HTTP_CONNECTION_LOST, 0, "", Bytes("")},
     {"ReplyIsNotHttp", Plays("ecshttp/not_http.txt"), kTestStallMs, HTTP_BAD_RESPONSE, 0, "", Bytes("")},
+    // A head larger than the client takes is a bad reply, not a lack of memory.
+    {"HugeHeaderLine",
+     Plays(Script{Step::send(loopback::response(200, "OK", "x", "X-Big: " + std::string(200000, 'a') + "\r\n"))}),
+     kTestStallMs, HTTP_BAD_RESPONSE, 0, "", Bytes("")},
+    {"HugeHeadOfManyLines", Plays(Script{Step::send(loopback::response(200, "OK", "x", ManyHeaderLines(4000, 100)))}),
+     kTestStallMs, HTTP_BAD_RESPONSE, 0, "", Bytes("")},
+    {"HugeStatusLine", Plays(Script{Step::send("HTTP/1.1 200 " + std::string(200000, 'b') + "\r\n\r\n")}),
+     kTestStallMs, HTTP_BAD_RESPONSE, 0, "", Bytes("")},
     {"SilentServer", Plays(Script{Step::pause(30000)}), 300, HTTP_STALLED, 0, "", Bytes("")},
     {"SilentMidBody",
      Plays(Script{Step::send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part"), Step::pause(30000)}), 300,
@@ -180,6 +203,31 @@ TEST_P(HttpFetch, EndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Ecshttp, HttpFetch, ::testing::ValuesIn(kFetchCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A server that sends a byte every 50 ms never lets the stall timer run
+// out; the whole download's time still ends it, with the stall's code.
+TEST_F(HttpClient, DripPastTheDeadlineStalls) {
+    // 20 s of drip, cut short when the server goes.
+    loopback::Server server(loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 400, 50));
+    HTTPClntSetTimeouts(kTestConnectMs, 300);
+    HTTPClntSetDeadline(800);
+    auto start = Clock::now();
+    Outcome out = Fetch(server.url("/drip"));
+    EXPECT_EQ(out.end, HTTP_STALLED);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the deadline, not the end of the drip";
+}
+
+// The deadline holds too while unread body is always at hand: a reader
+// that takes 1000 bytes a millisecond needs eight seconds for this body.
+TEST_F(HttpClient, DeadlineHoldsWhileBodyIsHeld) {
+    const std::size_t size = 8 << 20;
+    loopback::Server server(Script{Step::send(loopback::response(200, "OK", std::string(size, 'b')))});
+    HTTPClntSetDeadline(300);
+    Outcome out = Fetch(server.url("/big"), FIELD_LIST_NONE, 1000,
+                        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    EXPECT_EQ(out.end, HTTP_STALLED);
+    EXPECT_LT(out.body.size(), size);
+}
 
 // --- redirects ---
 
@@ -360,7 +408,7 @@ TEST_F(HttpClient, WaitBlocksForItsUnitsAndNoLonger) {
     ASSERT_EQ(HTTPClntOpen(server.url("/").c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
     EXPECT_EQ(HTTPClntWait(connection, 0), HTTP_NOTHING_YET);
     auto start = Clock::now();
-    EXPECT_EQ(HTTPClntWait(connection, 3), HTTP_NOTHING_YET);
+    EXPECT_EQ(HTTPClntWait(connection, 30), HTTP_NOTHING_YET); // units of 10 ms
     auto took = Clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(290)) << "an idle wait must block, not spin";
     EXPECT_LT(took, std::chrono::milliseconds(3000));
