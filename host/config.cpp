@@ -121,17 +121,15 @@ int NetworkKey(Parser &p, const std::string &key, const std::string &value) {
         }
         network.proxy = value;
         network.proxyGiven = true;
-    } else if (key == "connect-timeout" || key == "stall-timeout") {
+    } else if (key == "connect-timeout" || key == "stall-timeout" || key == "deadline") {
         uint32_t ms = 0;
         if (!ParseSeconds(value, &ms))
             return p.fail(key + " = '" + CleanText(value, Controls::ToSpace) +
                           "' is not a number of seconds from 1 to 86400");
-        (key == "connect-timeout" ? network.connectMs : network.stallMs) = ms;
-    }
-    // An overall download deadline ("deadline", seconds) belongs here once
-    // the HTTP client offers one.
-    else {
-        return p.fail("[network] has no key '" + key + "' (it has proxy, connect-timeout and stall-timeout)");
+        (key == "connect-timeout" ? network.connectMs : key == "stall-timeout" ? network.stallMs : network.deadlineMs) = ms;
+    } else {
+        return p.fail("[network] has no key '" + key +
+                      "' (it has proxy, connect-timeout, stall-timeout and deadline)");
     }
     return 1;
 }

@@ -32,6 +32,7 @@ struct NetworkConfig {
     std::string proxy;   // empty: the environment's variables
     uint32_t connectMs = 0; // 0: the library's default
     uint32_t stallMs = 0;
+    uint32_t deadlineMs = 0; // longest time one download may take
 };
 
 struct HostConfig {

@@ -138,6 +138,7 @@ void ApplyNetwork(const NetworkConfig &network) {
     if (network.proxyGiven)
         HTTPClntSetProxy(network.proxy.c_str());
     HTTPClntSetTimeouts(network.connectMs, network.stallMs);
+    HTTPClntSetDeadline(network.deadlineMs);
 }
 
 int Run(const HostOptions &options, const HostConfig &config, const std::string &baseDir) {

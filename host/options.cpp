@@ -197,6 +197,7 @@ The configuration file:
   proxy = http://proxy.example:3128   ; else http_proxy/https_proxy/no_proxy
   connect-timeout = 30  ; seconds
   stall-timeout = 60    ; seconds without a byte from the server
+  deadline = 120        ; seconds one download may take in all
 
   [moscow]              ; an instance: any name of letters, digits, . - _
   module = sixcast

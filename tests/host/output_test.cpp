@@ -270,6 +270,19 @@ TEST_F(Output, TheStallTimeoutOfTheConfigurationIsUsed) {
     EXPECT_NE(objects[0]["error"], "cancelled");
 }
 
+TEST_F(Output, TheDeadlineOfTheConfigurationEndsADrip) {
+    // A byte every 100 ms never trips the stall time-out; only the deadline ends it.
+    loopback::Server server{loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 600, 100)};
+    fs::path file = config("[network]\ndeadline = 1\n\n[moscow]\nmodule = sixcast\nrp5.id = 27612\n");
+    auto started = std::chrono::steady_clock::now();
+    HostRun run = RunInfohost({"--once", "--format", "json", "--config", file.string()}, envFor(server));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the drip lasts a minute";
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    std::vector<json> objects = JsonLines(run.out);
+    ASSERT_EQ(objects.size(), 1u) << run.out;
+    EXPECT_EQ(objects[0]["error"], "Connection time out");
+}
+
 TEST_F(Output, TheProxyOfTheConfigurationCarriesTheRequest) {
     loopback::Server proxy{{loopback::Step::send(loopback::response(200, "OK", loopback::fixture("host/forged.TXT")))}};
     fs::path file = config("[network]\nproxy = http://127.0.0.1:" + std::to_string(proxy.port()) +
