@@ -179,6 +179,8 @@ typedef struct FTIME {
     uint16_t value; /* seconds / 2 (bits 0-4), minutes (5-10), hours (11-15) */
 } FTIME;
 
+/* Packed as on the original system: the 64-bit sizes sit at offset 12, so
+ * read them by value, never through a pointer or reference. */
 #pragma pack(push, 4)
 typedef struct FILESTATUS3L {
     FDATE fdateCreation; /* the time of the last status change */

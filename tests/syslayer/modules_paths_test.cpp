@@ -121,7 +121,8 @@ TEST(DosQueryPathInfo, LevelsAndSizes) {
     ASSERT_EQ(DosQueryPathInfo(SYSLAYER_TEST_SOURCE_DIR "/CMakeLists.txt", FIL_STANDARDL, &status, 32), NO_ERROR);
     struct stat st{};
     ASSERT_EQ(stat(SYSLAYER_TEST_SOURCE_DIR "/CMakeLists.txt", &st), 0);
-    EXPECT_EQ(status.cbFile, st.st_size);
+    const int64_t size = status.cbFile; // a packed field: read by value, never by reference
+    EXPECT_EQ(size, st.st_size);
     EXPECT_EQ(status.attrFile & FILE_DIRECTORY, 0u);
     EXPECT_GE(status.fdateLastWrite.value >> 9, 2020u - 1980u) << "years since 1980";
 }
