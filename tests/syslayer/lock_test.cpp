@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -18,39 +19,47 @@ using testwait::Eventually;
 using testwait::kStaysBlocked;
 
 // A thread that takes the lock in one mode, says so, and leaves when told.
+// Its state is shared with the thread, so a holder that never gets in is
+// reported and left behind instead of hanging the test.
 class Holder {
   public:
-    Holder(SysLock *lock, bool exclusive) : lock_(lock), exclusive_(exclusive) {
-        thread_ = std::thread([this] {
-            exclusive_ ? SysLockExclusive(lock_) : SysLockShared(lock_);
-            inside_ = true;
-            leave_.get_future().wait();
-            exclusive_ ? SysUnlockExclusive(lock_) : SysUnlockShared(lock_);
-            left_ = true;
+    Holder(SysLock *lock, bool exclusive) : state_(std::make_shared<State>()) {
+        thread_ = std::thread([lock, exclusive, state = state_, leave = state_->leave.get_future()] {
+            exclusive ? SysLockExclusive(lock) : SysLockShared(lock);
+            state->inside = true;
+            leave.wait();
+            exclusive ? SysUnlockExclusive(lock) : SysUnlockShared(lock);
+            state->left = true;
         });
     }
     ~Holder() {
         Leave();
-        thread_.join();
+        if (Eventually([this] { return Left(); })) {
+            thread_.join();
+        } else {
+            ADD_FAILURE() << "a lock holder never left";
+            thread_.detach();
+        }
     }
-    bool Inside() const { return inside_; }
-    bool Left() const { return left_; }
+    bool Inside() const { return state_->inside; }
+    bool Left() const { return state_->left; }
     // Bounded: false when the thread never got in.
     bool WaitInside() const { return Eventually([this] { return Inside(); }); }
     void Leave() {
-        if (!told_) {
-            told_ = true;
-            leave_.set_value();
+        if (!state_->told) {
+            state_->told = true;
+            state_->leave.set_value();
         }
     }
 
   private:
-    SysLock *lock_;
-    bool exclusive_;
-    std::atomic<bool> inside_{false};
-    std::atomic<bool> left_{false};
-    std::promise<void> leave_;
-    bool told_ = false;
+    struct State {
+        std::atomic<bool> inside{false};
+        std::atomic<bool> left{false};
+        std::promise<void> leave;
+        bool told = false; // the test's thread only
+    };
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 
@@ -121,34 +130,43 @@ TEST_F(Lock, UnlockSharedAtZeroStaysAtZeroAndPosts) {
         << "the post's own code: the shared unlock left the event posted";
 }
 
-TEST_F(Lock, ManyThreadsNeverOverlapAnExclusiveSection) {
-    // Readers and writers at once: a writer must always be alone.
-    std::atomic<int> readers{0}, writers{0};
-    std::atomic<bool> overlap{false};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 6; ++t)
-        threads.emplace_back([&, t] {
+TEST(LockUnderLoad, ExclusiveSectionsNeverOverlap) {
+    // Readers and writers at once: a writer must always be alone. The
+    // threads are detached and share what they use, so a lock that loses a
+    // wake-up or a count fails the test instead of hanging it.
+    struct Shared {
+        SysLock lock{};
+        std::atomic<int> readers{0}, writers{0}, finished{0};
+        std::atomic<bool> overlap{false};
+    };
+    auto shared = std::make_shared<Shared>();
+    ASSERT_EQ(SysLockCreate(&shared->lock), 0u);
+    constexpr int kThreads = 6;
+    for (int t = 0; t < kThreads; ++t)
+        std::thread([shared, writer = t % 3 == 0] {
+            SysLock *lock = &shared->lock;
             for (int i = 0; i < 200; ++i) {
-                if (t % 3 == 0) {
-                    SysLockExclusive(&lock);
-                    if (++writers != 1 || readers != 0)
-                        overlap = true;
-                    --writers;
-                    SysUnlockExclusive(&lock);
+                if (writer) {
+                    SysLockExclusive(lock);
+                    if (++shared->writers != 1 || shared->readers != 0)
+                        shared->overlap = true;
+                    --shared->writers;
+                    SysUnlockExclusive(lock);
                 } else {
-                    SysLockShared(&lock);
-                    ++readers;
-                    if (writers != 0)
-                        overlap = true;
-                    --readers;
-                    SysUnlockShared(&lock);
+                    SysLockShared(lock);
+                    ++shared->readers;
+                    if (shared->writers != 0)
+                        shared->overlap = true;
+                    --shared->readers;
+                    SysUnlockShared(lock);
                 }
             }
-        });
-    for (std::thread &t : threads)
-        t.join();
-    EXPECT_FALSE(overlap);
-    EXPECT_EQ(lock.users, 0u);
+            ++shared->finished;
+        }).detach();
+    ASSERT_TRUE(Eventually([&] { return shared->finished == kThreads; })) << "a thread never got the lock";
+    EXPECT_FALSE(shared->overlap);
+    EXPECT_EQ(shared->lock.users, 0u);
+    EXPECT_EQ(SysLockDestroy(&shared->lock), 0u);
 }
 
 TEST(LockDestroyed, AnExclusiveRequestFailsInsteadOfSpinning) {
