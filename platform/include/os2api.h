@@ -123,9 +123,10 @@ APIRET DosDeleteMuxWaitSem(HMUX handle, HSEM semaphore);
  * is too small, ERROR_PARAM_TOO_SMALL and *count holds the number needed.
  * attributes may be NULL. */
 APIRET DosQueryMuxWaitSem(HMUX handle, uint32_t *count, SEMRECORD *records, uint32_t *attributes);
-/* Wait for any: ends when one event is posted, or takes one mutex; *user
- * gets that record's user value. Wait for all: ends when every event is
- * posted at once, or takes every mutex at once; *user gets 0.
+/* Wait for any: ends when one event is posted (a post that a reset undid
+ * at once counts), or takes one mutex; *user gets that record's user
+ * value. Wait for all: ends when every event is posted or was posted
+ * during the wait, or takes every mutex at once (or none); *user gets 0.
  * ERROR_TIMEOUT, ERROR_EMPTY_MUXWAIT, ERROR_INVALID_HANDLE (the mux-wait
  * or one of its semaphores closed). user may be NULL. */
 APIRET DosWaitMuxWaitSem(HMUX handle, uint32_t timeout, uint32_t *user);
