@@ -80,14 +80,10 @@ extern "C" OS2_EXPORT APIRET DosWaitEventSem(HEV handle, uint32_t timeout) {
     std::shared_ptr<EventSem> sem = os2::FindSemaphore<EventSem>(handle);
     if (!sem)
         return ERROR_INVALID_HANDLE;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     std::unique_lock<std::mutex> lock(sem->mutex);
     const uint32_t postedBefore = sem->timesPosted;
-    auto done = [&] { return sem->closed || sem->posted || sem->timesPosted != postedBefore; };
-    if (timeout == SEM_INDEFINITE_WAIT)
-        sem->changed.wait(lock, done);
-    else if (timeout != SEM_IMMEDIATE_RETURN)
-        sem->changed.wait_until(lock, deadline, done);
+    os2::WaitUntilReady(sem->changed, lock, timeout,
+                        [&] { return sem->closed || sem->posted || sem->timesPosted != postedBefore; });
     if (sem->closed)
         return ERROR_INVALID_HANDLE;
     return sem->posted || sem->timesPosted != postedBefore ? NO_ERROR : ERROR_TIMEOUT;

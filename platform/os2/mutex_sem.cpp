@@ -43,13 +43,8 @@ extern "C" OS2_EXPORT APIRET DosRequestMutexSem(HMTX handle, uint32_t timeout) {
     std::shared_ptr<MutexSem> sem = os2::FindSemaphore<MutexSem>(handle);
     if (!sem)
         return ERROR_INVALID_HANDLE;
-    const os2::Deadline deadline(timeout);
     std::unique_lock<std::mutex> lock(sem->mutex);
-    auto ready = [&] { return sem->closed || sem->AvailableToCaller(); };
-    if (deadline.forever)
-        sem->released.wait(lock, ready);
-    else if (timeout != SEM_IMMEDIATE_RETURN)
-        sem->released.wait_until(lock, deadline.at, ready);
+    os2::WaitUntilReady(sem->released, lock, timeout, [&] { return sem->closed || sem->AvailableToCaller(); });
     if (sem->closed)
         return ERROR_INVALID_HANDLE;
     if (!sem->AvailableToCaller())

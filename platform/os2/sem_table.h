@@ -6,6 +6,8 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -77,5 +79,17 @@ struct Deadline {
     std::chrono::steady_clock::time_point at;
     bool forever;
 };
+
+// Waits on changed until ready() holds or timeout ms have passed (0 only
+// tests ready, SEM_INDEFINITE_WAIT waits without limit); lock is held.
+template <typename Ready>
+void WaitUntilReady(std::condition_variable &changed, std::unique_lock<std::mutex> &lock, uint32_t timeout,
+                    Ready ready) {
+    const Deadline deadline(timeout);
+    if (deadline.forever)
+        changed.wait(lock, ready);
+    else if (timeout != SEM_IMMEDIATE_RETURN)
+        changed.wait_until(lock, deadline.at, ready);
+}
 
 } // namespace os2

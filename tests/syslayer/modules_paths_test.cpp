@@ -66,6 +66,17 @@ TEST(DosLoadModule, ErrorsHandlesAndNames) {
     EXPECT_EQ(DosQueryProcAddr(first, 12, nullptr, &procedure), static_cast<APIRET>(ERROR_INVALID_HANDLE));
 }
 
+TEST(DosQueryProcAddr, AModuleWithoutAnOrdinalTableAnswersByNameOnly) {
+    HMODULE module = 0;
+    ASSERT_EQ(DosLoadModule(nullptr, 0, NO_TABLE_LIBRARY, &module), NO_ERROR);
+    void (*procedure)(void) = nullptr;
+    EXPECT_EQ(DosQueryProcAddr(module, 1, nullptr, &procedure), static_cast<APIRET>(ERROR_INVALID_ORDINAL));
+    EXPECT_EQ(DosQueryProcAddr(module, 0, "sock_init", &procedure), NO_ERROR);
+    EXPECT_NE(procedure, nullptr);
+    EXPECT_EQ(DosQueryProcAddr(module, 0, nullptr, &procedure), static_cast<APIRET>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(DosFreeModule(module), NO_ERROR);
+}
+
 // The kinds, checked as a user without privileges (a privileged one may
 // write whatever the permission bits say): 0 when the child exits normally.
 int CheckPathKinds() {
