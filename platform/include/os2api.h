@@ -88,7 +88,9 @@ APIRET DosCreateMutexSem(const char *name, HMTX *handle, uint32_t attributes, ui
 APIRET DosCloseMutexSem(HMTX handle);
 /* NO_ERROR when the caller owns it (once more, if it did already);
  * ERROR_TIMEOUT, ERROR_INVALID_HANDLE (also when closed during the wait),
- * ERROR_TOO_MANY_SEM_REQUESTS past 65535 nested requests. */
+ * ERROR_TOO_MANY_SEM_REQUESTS past 65535 nested requests.
+ * ERROR_SEM_OWNER_DIED: the previous owner thread ended without releasing
+ * it; the caller owns it now. */
 APIRET DosRequestMutexSem(HMTX handle, uint32_t timeout);
 /* Undoes one request; ERROR_NOT_OWNER when the caller does not own it. */
 APIRET DosReleaseMutexSem(HMTX handle);
@@ -109,7 +111,9 @@ typedef struct SEMRECORD {
  * NULL when count is 0. ERROR_TOO_MANY_SEMAPHORES past 64 records,
  * ERROR_INVALID_HANDLE for a record that is not a semaphore,
  * ERROR_WRONG_TYPE for a mux-wait semaphore or a mix of events and mutexes,
- * ERROR_DUPLICATE_HANDLE for a semaphore listed twice. */
+ * ERROR_DUPLICATE_HANDLE for a semaphore listed twice,
+ * ERROR_SEM_OWNER_DIED for a mutex whose owner ended without releasing it
+ * and that no thread has taken since. */
 APIRET DosCreateMuxWaitSem(const char *name, HMUX *handle, uint32_t count, const SEMRECORD *records,
                            uint32_t attributes);
 /* ERROR_SEM_BUSY while a thread waits on it. */
@@ -128,7 +132,9 @@ APIRET DosQueryMuxWaitSem(HMUX handle, uint32_t *count, SEMRECORD *records, uint
  * value. Wait for all: ends when every event is posted or was posted
  * during the wait, or takes every mutex at once (or none); *user gets 0.
  * ERROR_TIMEOUT, ERROR_EMPTY_MUXWAIT, ERROR_INVALID_HANDLE (the mux-wait
- * or one of its semaphores closed). user may be NULL. */
+ * or one of its semaphores closed); ERROR_SEM_OWNER_DIED when a mutex it
+ * took was left by an owner that ended (taken all the same, *user set).
+ * user may be NULL. */
 APIRET DosWaitMuxWaitSem(HMUX handle, uint32_t timeout, uint32_t *user);
 
 /* Threads. The parameter is pointer-sized, so it can carry an address. */

@@ -1,7 +1,11 @@
 // Mutex semaphores: owned by one thread, recursive for it. The owner is the
-// calling thread, whichever way it was started.
+// calling thread, whichever way it was started. Each thread remembers what
+// it owns; when it ends still owning a mutex, that mutex is freed and marked,
+// and the next owner learns that its predecessor died.
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "mutex_sem.h"
 #include "os2_export.h"
@@ -9,12 +13,84 @@
 
 using os2::MutexSem;
 
+namespace {
+
+// The mutexes the calling thread owns; at the thread's end, those it still
+// owns are given up.
+class OwnedByThisThread {
+  public:
+    ~OwnedByThisThread() {
+        for (Held &held : held_)
+            if (std::shared_ptr<MutexSem> sem = held.ref.lock())
+                GiveUp(*sem);
+    }
+    void Remember(MutexSem *sem) {
+        try {
+            held_.push_back({sem, sem->weak_from_this()});
+        } catch (const std::bad_alloc &) {
+            // Not remembered: its owner's end goes unnoticed, nothing worse.
+        }
+    }
+    void Forget(const MutexSem *sem) {
+        auto found = std::find_if(held_.begin(), held_.end(), [&](const Held &h) { return h.sem == sem; });
+        if (found != held_.end())
+            held_.erase(found);
+    }
+
+  private:
+    struct Held {
+        const MutexSem *sem; // identity only; ref keeps nothing alive
+        std::weak_ptr<MutexSem> ref;
+    };
+    static void GiveUp(MutexSem &sem) {
+        {
+            std::lock_guard<std::mutex> lock(sem.mutex);
+            if (sem.requests == 0 || sem.owner != std::this_thread::get_id())
+                return;
+            sem.requests = 0;
+            sem.owner = std::thread::id();
+            sem.ownerDied = true;
+        }
+        sem.released.notify_all();
+        os2::AnnounceSemaphoreChange();
+    }
+    std::vector<Held> held_;
+};
+
+OwnedByThisThread &Owned() {
+    thread_local OwnedByThisThread owned;
+    return owned;
+}
+
+} // namespace
+
+APIRET MutexSem::Take() {
+    if (requests == kMaxNesting)
+        return ERROR_TOO_MANY_SEM_REQUESTS;
+    if (requests++ == 0) {
+        owner = std::this_thread::get_id();
+        Owned().Remember(this);
+    }
+    if (!ownerDied)
+        return NO_ERROR;
+    ownerDied = false;
+    return ERROR_SEM_OWNER_DIED;
+}
+
+bool MutexSem::ReleaseOne() {
+    if (--requests != 0)
+        return false;
+    owner = std::thread::id();
+    Owned().Forget(this);
+    return true;
+}
+
 extern "C" OS2_EXPORT APIRET DosCreateMutexSem(const char *name, HMTX *handle, uint32_t attributes,
                                                uint32_t initialState) {
     (void)attributes;
     return os2::CreateSemaphore<MutexSem>(name, handle, [&](MutexSem &sem) {
         if (initialState != 0)
-            sem.Take();
+            sem.Take(); // a new mutex: always NO_ERROR
         return APIRET{NO_ERROR};
     });
 }
@@ -49,7 +125,7 @@ extern "C" OS2_EXPORT APIRET DosRequestMutexSem(HMTX handle, uint32_t timeout) {
         return ERROR_INVALID_HANDLE;
     if (!sem->AvailableToCaller())
         return ERROR_TIMEOUT;
-    return sem->Take() ? NO_ERROR : ERROR_TOO_MANY_SEM_REQUESTS;
+    return sem->Take();
 }
 
 extern "C" OS2_EXPORT APIRET DosReleaseMutexSem(HMTX handle) {
@@ -62,9 +138,8 @@ extern "C" OS2_EXPORT APIRET DosReleaseMutexSem(HMTX handle) {
             return ERROR_INVALID_HANDLE;
         if (sem->requests == 0 || sem->owner != std::this_thread::get_id())
             return ERROR_NOT_OWNER;
-        if (--sem->requests != 0)
+        if (!sem->ReleaseOne())
             return NO_ERROR;
-        sem->owner = std::thread::id();
     }
     sem->released.notify_all();
     os2::AnnounceSemaphoreChange();

@@ -49,6 +49,12 @@ APIRET CheckNewRecord(const MuxSem &mux, const SEMRECORD &record) {
     for (const SEMRECORD &held : mux.records)
         if (held.hsemCur == record.hsemCur)
             return ERROR_DUPLICATE_HANDLE;
+    if (sem->kind == SemKind::Mutex) {
+        auto &mutex = static_cast<MutexSem &>(*sem);
+        std::lock_guard<std::mutex> lock(mutex.mutex);
+        if (mutex.ownerDied)
+            return ERROR_SEM_OWNER_DIED;
+    }
     return NO_ERROR;
 }
 
@@ -113,7 +119,7 @@ Look LookAtMutexes(const std::vector<SEMRECORD> &records, bool all) {
         for (std::size_t i = 0; i < mutexes.size(); ++i) {
             std::lock_guard<std::mutex> lock(mutexes[i]->mutex);
             if (!mutexes[i]->closed && mutexes[i]->AvailableToCaller())
-                return {mutexes[i]->Take() ? NO_ERROR : ERROR_TOO_MANY_SEM_REQUESTS, true, records[i].ulUser};
+                return {mutexes[i]->Take(), true, records[i].ulUser};
         }
         return {NO_ERROR, false, 0};
     }
@@ -134,9 +140,11 @@ Look LookAtMutexes(const std::vector<SEMRECORD> &records, bool all) {
         if (sem->requests == MutexSem::kMaxNesting)
             return {ERROR_TOO_MANY_SEM_REQUESTS, true, 0};
     }
+    APIRET rc = NO_ERROR;
     for (MutexSem *sem : order)
-        sem->Take();
-    return {NO_ERROR, true, 0};
+        if (sem->Take() == ERROR_SEM_OWNER_DIED)
+            rc = ERROR_SEM_OWNER_DIED; // taken all the same
+    return {rc, true, 0};
 }
 
 APIRET Wait(MuxSem &mux, uint32_t timeout, uint32_t *user) {
@@ -169,7 +177,7 @@ APIRET Wait(MuxSem &mux, uint32_t timeout, uint32_t *user) {
         const bool all = WaitsForAll(attributes);
         Look look = members == SemKind::Event ? LookAtEvents(records, all, starts) : LookAtMutexes(records, all);
         if (look.done) {
-            if (look.rc == NO_ERROR && user != nullptr)
+            if ((look.rc == NO_ERROR || look.rc == ERROR_SEM_OWNER_DIED) && user != nullptr)
                 *user = look.user;
             return look.rc;
         }

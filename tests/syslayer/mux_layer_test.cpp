@@ -1,5 +1,6 @@
 // The layer's mux-wait operations: the system's errors folded into layer
 // codes, and the user value of the record that ended a wait.
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,20 @@ TEST_F(MuxLayer, AddReportsLayerCodes) {
     for (const Case &c : cases)
         EXPECT_EQ(SysMuxAdd(c.mux, &c.record), c.expected) << c.what;
     EXPECT_EQ(SysMuxAdd(mux, nullptr), 1u);
+}
+
+TEST(MuxLayerOwnerDied, AddingAMutexLeftByAnEndedOwnerIsInvalid) {
+    uint32_t mutex = 0, mux = 0;
+    ASSERT_EQ(SysMutexCreate(&mutex), 0u);
+    ASSERT_EQ(SysMuxCreate(&mux, 0, nullptr, 1), 0u);
+    std::thread([mutex] { SysMutexRequest(mutex); }).join();
+    SEMRECORD record{mutex, 5};
+    EXPECT_EQ(SysMuxAdd(mux, &record), 1u);
+    EXPECT_EQ(SysMutexRequest(mutex), static_cast<uint32_t>(ERROR_SEM_OWNER_DIED));
+    EXPECT_EQ(SysMutexRelease(mutex), 0u);
+    EXPECT_EQ(SysMuxAdd(mux, &record), 0u) << "taken and released since";
+    EXPECT_EQ(SysMuxClose(mux), 0u);
+    EXPECT_EQ(SysMutexClose(mutex), 0u);
 }
 
 TEST_F(MuxLayer, AddPastTheLimitIsTooManySemaphores) {

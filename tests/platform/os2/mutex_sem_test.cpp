@@ -80,6 +80,30 @@ TEST_F(MutexSem, ClosingAnOwnedOneIsRefused) {
     mutex = 0;
 }
 
+TEST_F(MutexSem, AnOwnerThatEndsLeavesItToTheNextWithAnError) {
+    std::thread([this] {
+        DosRequestMutexSem(mutex, SEM_INDEFINITE_WAIT);
+        DosRequestMutexSem(mutex, SEM_INDEFINITE_WAIT);
+    }).join(); // ends owning it twice
+    HMUX mux = 0;
+    SEMRECORD record{mutex, 1};
+    EXPECT_EQ(DosCreateMuxWaitSem(nullptr, &mux, 1, &record, DCMW_WAIT_ANY), ERROR_SEM_OWNER_DIED);
+    EXPECT_EQ(DosRequestMutexSem(mutex, SEM_IMMEDIATE_RETURN), ERROR_SEM_OWNER_DIED);
+    EXPECT_EQ(RequestElsewhere(SEM_IMMEDIATE_RETURN), ERROR_TIMEOUT) << "the caller owns it now";
+    EXPECT_EQ(DosReleaseMutexSem(mutex), NO_ERROR);
+    EXPECT_EQ(DosReleaseMutexSem(mutex), ERROR_NOT_OWNER) << "one request: the dead owner's are gone";
+    EXPECT_EQ(RequestElsewhere(SEM_IMMEDIATE_RETURN), NO_ERROR) << "reported once";
+}
+
+TEST_F(MutexSem, AnOwnerThatReleasedBeforeItEndedLeavesNoMark) {
+    std::thread([this] {
+        DosRequestMutexSem(mutex, SEM_INDEFINITE_WAIT);
+        DosReleaseMutexSem(mutex);
+    }).join();
+    EXPECT_EQ(DosRequestMutexSem(mutex, SEM_IMMEDIATE_RETURN), NO_ERROR);
+    EXPECT_EQ(DosReleaseMutexSem(mutex), NO_ERROR);
+}
+
 TEST(MutexSemCreate, OwnedAtCreationAndArguments) {
     HMTX owned = 0;
     ASSERT_EQ(DosCreateMutexSem(nullptr, &owned, 0, 1), NO_ERROR);
