@@ -19,7 +19,8 @@ uint32_t SysLockDestroy(SysLock *lock) {
 uint32_t SysLockExclusive(SysLock *lock) {
     for (;;) {
         uint32_t rc = SysMutexRequest(lock->mutex);
-        if (rc != NO_ERROR || lock->users == 0)
+        const bool held = rc == NO_ERROR || rc == ERROR_SEM_OWNER_DIED;
+        if (!held || lock->users == 0)
             return rc; // a lock whose mutex is gone must not spin here
         SysMutexRelease(lock->mutex);
         SysEventWait(lock->event, kSysForever);
