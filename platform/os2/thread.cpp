@@ -1,0 +1,123 @@
+// Threads: a POSIX thread per DosCreateThread, known by an identifier from
+// a handle table of its own. A thread's record outlives the thread until one
+// DosWaitThread has seen it end, so a wait that starts late still succeeds.
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <sched.h>
+
+#include <pthread.h>
+
+#include "handle_table.h"
+#include "os2_export.h"
+#include "os2api.h"
+
+namespace {
+
+// Small stacks are a size the original system ran C code in; here the
+// runtime and the sanitizers need more, so the requested size is a minimum.
+constexpr uint32_t kMinimumStack = 256 * 1024;
+
+struct Thread {
+    PFNTHREAD procedure = nullptr;
+    uintptr_t parameter = 0;
+    std::mutex mutex; // guards ended
+    std::condition_variable endedSignal;
+    bool ended = false;
+};
+
+using Table = os2::HandleTable<Thread>;
+
+Table &Threads() {
+    static Table *table = new Table; // never destroyed: threads may end during exit
+    return *table;
+}
+
+void *Run(void *arg) {
+    // The start keeps the record alive for as long as the thread runs.
+    std::unique_ptr<std::shared_ptr<Thread>> owned(static_cast<std::shared_ptr<Thread> *>(arg));
+    std::shared_ptr<Thread> thread = *owned;
+    thread->procedure(thread->parameter);
+    {
+        std::lock_guard<std::mutex> lock(thread->mutex);
+        thread->ended = true;
+    }
+    thread->endedSignal.notify_all();
+    return nullptr;
+}
+
+APIRET ErrorOf(int err) { return err == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_MAX_THRDS_REACHED; }
+
+APIRET Start(std::shared_ptr<Thread> thread, uint32_t stackSize) {
+    pthread_attr_t attributes;
+    if (int err = pthread_attr_init(&attributes); err != 0)
+        return ErrorOf(err);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    int err = pthread_attr_setstacksize(&attributes, std::max(stackSize, kMinimumStack));
+    auto *arg = new std::shared_ptr<Thread>(std::move(thread));
+    pthread_t started;
+    if (err == 0)
+        err = pthread_create(&started, &attributes, Run, arg);
+    pthread_attr_destroy(&attributes);
+    if (err != 0) {
+        delete arg;
+        return err == EINVAL ? APIRET{ERROR_INVALID_PARAMETER} : ErrorOf(err);
+    }
+    return NO_ERROR;
+}
+
+} // namespace
+
+extern "C" OS2_EXPORT APIRET DosCreateThread(TID *tid, PFNTHREAD procedure, uintptr_t parameter, uint32_t flags,
+                                             uint32_t stackSize) {
+    if (tid == nullptr || procedure == nullptr || stackSize == 0 || (flags & ~STACK_COMMITTED) != 0)
+        return ERROR_INVALID_PARAMETER;
+    try {
+        auto thread = std::make_shared<Thread>();
+        thread->procedure = procedure;
+        thread->parameter = parameter;
+        uint32_t id = Threads().add(thread);
+        if (id == 0)
+            return ERROR_MAX_THRDS_REACHED;
+        // The identifier is out before the thread runs, so the new thread
+        // may read it through the caller's variable.
+        *tid = id;
+        APIRET rc = Start(std::move(thread), stackSize);
+        if (rc != NO_ERROR)
+            Threads().remove(id);
+        return rc;
+    } catch (const std::bad_alloc &) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+extern "C" OS2_EXPORT APIRET DosWaitThread(TID *tid, uint32_t option) {
+    if (tid == nullptr || (option != DCWW_WAIT && option != DCWW_NOWAIT))
+        return ERROR_INVALID_PARAMETER;
+    std::shared_ptr<Thread> thread = Threads().find(*tid);
+    if (!thread)
+        return ERROR_INVALID_THREADID;
+    {
+        std::unique_lock<std::mutex> lock(thread->mutex);
+        if (option == DCWW_NOWAIT && !thread->ended)
+            return ERROR_THREAD_NOT_TERMINATED;
+        thread->endedSignal.wait(lock, [&] { return thread->ended; });
+    }
+    Threads().remove(*tid); // every wait of this moment succeeds; later ones find no thread
+    return NO_ERROR;
+}
+
+extern "C" OS2_EXPORT APIRET DosSleep(uint32_t ms) {
+    if (ms == 0) {
+        sched_yield();
+        return NO_ERROR;
+    }
+    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    return NO_ERROR;
+}
