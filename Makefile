@@ -2,6 +2,7 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+IDLE_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
@@ -42,6 +43,7 @@ demo: build
 bench: build
 	python3 bench/reader_ratios.py $(BUILD)/bin/readers_bench
 	$(BUILD)/bin/download_bench
+	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
