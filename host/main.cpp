@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cancel_signal.h"
+#include "data_paths.h"
 #include "ecshttp.h"
 #include "host_services.h"
 #include "module_binding.h"
@@ -13,6 +14,7 @@
 #include "os2api.h"
 #include "report.h"
 #include "text.h"
+#include "translation.h"
 
 namespace {
 
@@ -162,6 +164,7 @@ int RunInstance(const HostOptions &options, const EntryPoints &entries, const Pl
 
 int main(int argc, char **argv) {
     std::setlocale(LC_ALL, ""); // the user's LC_TIME decides the date order
+    StartTranslation(CatalogDirectory());
 
     HostOptions options;
     std::string error;
