@@ -1,10 +1,11 @@
 # The two commands a user needs: `make demo` and `make test`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all setup build test test-sanitize demo bench clean
+.PHONY: all setup build test test-sanitize demo bench clean install uninstall
 
 all: build
 
@@ -32,6 +33,14 @@ demo: build
 # Benchmarks of the readers (Google Benchmark), in an optimised build.
 bench: build
 	$(BUILD)/bin/readers_bench
+
+# Installs into PREFIX (default /usr/local); uninstall removes what the last
+# install wrote (build/install_manifest.txt).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	cmake --build $(BUILD) --target uninstall
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

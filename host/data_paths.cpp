@@ -27,11 +27,3 @@ std::string ExecutableDirectory() {
 std::string CatalogDirectory() { return BesideExecutable("../share/locale"); }
 
 std::string DemoDocumentDirectory() { return BesideExecutable("../share/infohost/demo"); }
-
-std::string PluginDirectory() {
-    std::string installed = BesideExecutable("../lib/infohost/plugins");
-    std::error_code error;
-    if (!installed.empty() && fs::is_directory(installed, error))
-        return installed;
-    return BesideExecutable("../plugins");
-}

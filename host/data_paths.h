@@ -13,7 +13,3 @@ std::string CatalogDirectory();
 
 // <exe dir>/../share/infohost/demo: the sample documents of the demo.
 std::string DemoDocumentDirectory();
-
-// <exe dir>/../lib/infohost/plugins in an installed tree, else the build
-// tree's <exe dir>/../plugins.
-std::string PluginDirectory();
