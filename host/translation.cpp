@@ -65,7 +65,9 @@ uint32_t TranslateText(const char *text, char *out, uint32_t size) {
     return 1;
 }
 
-const char *HostText(const char *message) { return dgettext(kDomain, message); }
+const char *HostText(const char *message) {
+    return message == nullptr || *message == '\0' ? message : dgettext(kDomain, message);
+}
 
 std::size_t Utf8Prefix(const char *text, std::size_t limit) {
     std::size_t length = strnlen(text, limit);

@@ -103,6 +103,15 @@ TEST(Translation, NoLanguageAskedForLeavesEnglish) {
     EXPECT_EQ(Translated("south-west"), "(none)");
 }
 
+TEST(HostText, TheHostsOwnMessagesInRussian) {
+    StartAs("ru", "C.UTF-8");
+    EXPECT_STREQ(HostText("no data in the reply"), "в ответе нет данных");
+    const char *unknown = "a message the catalog lacks";
+    EXPECT_EQ(HostText(unknown), unknown);
+    const char *empty = "";
+    EXPECT_EQ(HostText(empty), empty); // never the catalog's header
+}
+
 struct UntranslatedCase {
     const char *name;
     const char *text;
