@@ -4,6 +4,7 @@
 #   lib/infohost/plugins/    the plug-ins (installed by add_plugin)
 #   share/locale/LANG/LC_MESSAGES/infohost.mo   (po/CMakeLists.txt)
 #   share/infohost/demo/     the sample documents of the demo
+#   share/infohost/demo.ini  the demo's configuration
 #   share/doc/infohost/config.example.ini
 #   share/man/man1/infohost.1
 # Installed files find each other through $ORIGIN run paths only, so the
@@ -20,9 +21,11 @@ install(TARGETS os2 ecshttp ecoxml LIBRARY DESTINATION ${INFOHOST_LIBRARY_DIR})
 
 add_custom_target(demo_documents ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/share/infohost/demo
-  COMMENT "Copying the demo's sample documents"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/host/demo.ini ${CMAKE_BINARY_DIR}/share/infohost/demo.ini
+  COMMENT "Copying the demo's sample documents and configuration"
   VERBATIM)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/ DESTINATION share/infohost/demo)
+install(FILES ${PROJECT_SOURCE_DIR}/host/demo.ini DESTINATION share/infohost)
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/config.example.ini DESTINATION share/doc/infohost)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/infohost.1 DESTINATION share/man/man1)

@@ -27,3 +27,5 @@ std::string ExecutableDirectory() {
 std::string CatalogDirectory() { return BesideExecutable("../share/locale"); }
 
 std::string DemoDocumentDirectory() { return BesideExecutable("../share/infohost/demo"); }
+
+std::string DemoConfigPath() { return BesideExecutable("../share/infohost/demo.ini"); }

@@ -13,3 +13,7 @@ std::string CatalogDirectory();
 
 // <exe dir>/../share/infohost/demo: the sample documents of the demo.
 std::string DemoDocumentDirectory();
+
+// <exe dir>/../share/infohost/demo.ini: the demo's configuration, one
+// instance of each module.
+std::string DemoConfigPath();
