@@ -2,6 +2,7 @@
 // proxy: the modules keep the services' own addresses and get the bundled
 // sample documents.
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,14 +16,15 @@ struct ModuleCase {
     const char *name;
     const char *plugin;
     const char *setting;
-    const char *expectedLine; // a line the sample document gives
+    const char *label; // a line the sample document gives
+    const char *value;
 };
 
 void PrintTo(const ModuleCase &c, std::ostream *out) { *out << c.name; }
 
 const ModuleCase kModuleCases[] = {
-    {"Sixcast", SIXCAST_PLUGIN, "rp5.id=7285", "Pressure: 748 mm Hg\n"},
-    {"Obsfeed", OBSFEED_PLUGIN, "ICAO=uuee", "Temperature: -5C\n"},
+    {"Sixcast", SIXCAST_PLUGIN, "rp5.id=7285", "Pressure", "748 mm Hg"},
+    {"Obsfeed", OBSFEED_PLUGIN, "ICAO=uuee", "Temperature", "-5C"},
 };
 
 class ProxiedModules : public testing::TestWithParam<ModuleCase> {};
@@ -39,7 +41,8 @@ TEST_P(ProxiedModules, ReadTheSampleDocumentAtTheServicesAddress) {
                               {"http_proxy=" + server.proxyUrl(), "LANGUAGE=", "LC_ALL=C.UTF-8"});
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find(GetParam().expectedLine), std::string::npos) << run.out;
+    std::regex line(std::string(GetParam().label) + ": +" + GetParam().value + "\n"); // any padding
+    EXPECT_TRUE(std::regex_search(run.out, line)) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ProxiedModules, testing::ValuesIn(kModuleCases),

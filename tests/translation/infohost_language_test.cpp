@@ -1,5 +1,6 @@
 // infohost in the user's language: the sixcast plug-in asks the host for
 // its words, and the host finds the catalog beside its executable.
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,11 @@
 #include "loopback_server.h"
 
 namespace {
+
+// A labelled line, whatever the padding between label and value.
+bool HasLine(const std::string &out, const std::string &label, const std::string &value) {
+    return std::regex_search(out, std::regex(label + ": +" + value + "\n"));
+}
 
 // language: LANGUAGE, LC_ALL, LC_MESSAGES and LANG, each as NAME=value.
 HostRun RunSixcast(const std::vector<std::string> &language) {
@@ -21,15 +27,15 @@ HostRun RunSixcast(const std::vector<std::string> &language) {
 TEST(InfohostLanguage, RussianWordsWithLanguageRu) {
     HostRun run = RunSixcast({"LANGUAGE=ru", "LC_ALL=C.UTF-8", "LC_MESSAGES=", "LANG="});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("Pressure: 752 мм рт. ст.\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Falls: снег с дождём\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(HasLine(run.out, "Pressure", "752 мм рт. ст.")) << run.out;
+    EXPECT_TRUE(HasLine(run.out, "Falls", "снег с дождём")) << run.out;
 }
 
 TEST(InfohostLanguage, EnglishWordsWithoutALanguage) {
     HostRun run = RunSixcast({"LANGUAGE=", "LC_ALL=C.UTF-8", "LC_MESSAGES=", "LANG="});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("Pressure: 752 mm Hg\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Falls: snow with a rain\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(HasLine(run.out, "Pressure", "752 mm Hg")) << run.out;
+    EXPECT_TRUE(HasLine(run.out, "Falls", "snow with a rain")) << run.out;
 }
 
 } // namespace
