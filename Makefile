@@ -37,7 +37,7 @@ bench: build
 # Installs into PREFIX (default /usr/local); uninstall removes what the last
 # install wrote (build/install_manifest.txt).
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
 	cmake --build $(BUILD) --target uninstall
