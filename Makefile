@@ -2,11 +2,12 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+PREFIX ?= /usr/local
 IDLE_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all setup build test test-sanitize test-tsan demo bench clean
+.PHONY: all setup build test test-sanitize test-tsan demo bench clean install uninstall
 
 all: build
 
@@ -44,6 +45,14 @@ bench: build
 	python3 bench/reader_ratios.py $(BUILD)/bin/readers_bench
 	$(BUILD)/bin/download_bench
 	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)
+
+# Installs into PREFIX (default /usr/local); uninstall removes what the last
+# install wrote (build/install_manifest.txt).
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	cmake --build $(BUILD) --target uninstall
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

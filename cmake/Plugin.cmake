@@ -1,14 +1,20 @@
 # add_plugin(NAME SOURCES src... [NO_MODULE_INIT] [XML] [OUTPUT_DIRECTORY dir])
 #
+# A plug-in built into the default directory is a product: it is installed
+# into lib/infohost/plugins and finds the platform libraries one level up.
+# One with its own OUTPUT_DIRECTORY (a test module) is not installed.
+#
 # Builds NAME.so: the module's sources, the frame (with XML also its XML
-# access) and the system service layer linked in, libos2 and libecshttp
-# (and with XML libecoxml) linked dynamically. Only the contract's entry
-# points and ModuleExports are exported; NO_MODULE_INIT leaves InitModule
-# and DoneModule out of the ordinal table for modules that have neither.
+# access) and the system service layer linked in, libos2 and libecshttp (and with XML libecoxml) linked
+# dynamically. Only the contract's entry points and ModuleExports are
+# exported; NO_MODULE_INIT leaves InitModule and DoneModule out of the
+# ordinal table for modules that have neither.
 function(add_plugin name)
   cmake_parse_arguments(P "NO_MODULE_INIT;XML" "OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
+  set(P_INSTALL OFF)
   if(NOT P_OUTPUT_DIRECTORY)
     set(P_OUTPUT_DIRECTORY ${PLUGIN_OUTPUT_DIRECTORY})
+    set(P_INSTALL ON)
   endif()
   add_library(${name} MODULE ${P_SOURCES} ${PROJECT_SOURCE_DIR}/frame/module_exports.cpp)
   set_target_properties(${name} PROPERTIES
@@ -27,4 +33,8 @@ function(add_plugin name)
   # Every symbol a module needs must come from a library it names, and
   # nothing it links in statically is re-exported.
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  if(P_INSTALL)
+    set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+    install(TARGETS ${name} LIBRARY DESTINATION lib/infohost/plugins)
+  endif()
 endfunction()

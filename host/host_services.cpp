@@ -4,14 +4,14 @@
 #include <ctime>
 
 #include "text.h"
+#include "translation.h"
 
 namespace {
 
 const TempDirectory *g_directory = nullptr; // the services carry no context
 std::atomic<uint32_t> g_nextName{0};
 
-// Slot 0. No translations yet: the module keeps its own words.
-uint32_t Translate(const char *, char *, uint32_t) { return 0; }
+uint32_t Translate(const char *text, char *out, uint32_t size) { return TranslateText(text, out, size); }
 
 void TimeOfDayNow(TimeOfDay *now) {
     time_t seconds = time(nullptr);

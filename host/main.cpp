@@ -8,6 +8,7 @@
 
 #include "cancel_signal.h"
 #include "config.h"
+#include "data_paths.h"
 #include "ecshttp.h"
 #include "host_services.h"
 #include "instances.h"
@@ -18,6 +19,7 @@
 #include "report.h"
 #include "run_loop.h"
 #include "text.h"
+#include "translation.h"
 
 #ifndef INFOHOST_VERSION
 #define INFOHOST_VERSION "unknown"
@@ -195,6 +197,7 @@ void UseTheUsersLocale() {
 
 int main(int argc, char **argv) {
     UseTheUsersLocale();
+    StartTranslation(CatalogDirectory());
 
     HostOptions options;
     std::string error;

@@ -1,0 +1,19 @@
+// Where infohost finds the files it ships with: relative to its own
+// executable, so an installed tree works from any prefix and the build tree
+// (which keeps the same share/ layout) works as built.
+#pragma once
+
+#include <string>
+
+// The directory of the running executable; empty when it cannot be read.
+std::string ExecutableDirectory();
+
+// <exe dir>/../share/locale: the compiled message catalogs.
+std::string CatalogDirectory();
+
+// <exe dir>/../share/infohost/demo: the sample documents of the demo.
+std::string DemoDocumentDirectory();
+
+// <exe dir>/../share/infohost/demo.ini: the demo's configuration, one
+// instance of each module.
+std::string DemoConfigPath();
