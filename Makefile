@@ -36,8 +36,8 @@ test-tsan: setup
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads
 
-demo: build
-	@./scripts/demo $(BUILD)
+demo: setup $(BUILD)/CMakeCache.txt
+	@JOBS=$(JOBS) ./scripts/demo $(BUILD)
 
 # Benchmarks of the readers (Google Benchmark), in an optimised build, and
 # of the download path against the curl command (docs/PERFORMANCE.md).

@@ -9,6 +9,7 @@
 #include "cancel_signal.h"
 #include "config.h"
 #include "data_paths.h"
+#include "demo_server.h"
 #include "ecshttp.h"
 #include "host_services.h"
 #include "instances.h"
@@ -180,6 +181,20 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
     return code;
 }
 
+// The demo: the bundled configuration, its modules' own addresses answered
+// by a local server that the HTTP client uses as its proxy.
+bool StartDemo(DemoServer *demo, HostOptions *options, std::string *error) {
+    for (const char *variable : {"SIXCAST_HOST", "DAYCAST_HOST", "RATEFEED_HOST", "OBSFEED_HOST", "no_proxy",
+                                 "NO_PROXY"})
+        unsetenv(variable); // libcurl would let no_proxy bypass the demo's proxy
+    options->configPath = DemoConfigPath();
+    if (!demo->start(DemoDocumentDirectory(), error)) {
+        *error = "the demo cannot start: " + *error;
+        return false;
+    }
+    return true;
+}
+
 // The user's LC_TIME decides the date order; a locale that is not
 // installed would quietly give month/day/year.
 void UseTheUsersLocale() {
@@ -216,11 +231,17 @@ int main(int argc, char **argv) {
     if (options.command == Command::Info)
         return ShowInfo(options);
 
+    DemoServer demo;
+    if (options.demo && !StartDemo(&demo, &options, &error))
+        return Fail(kExitHost, error);
+
     HostConfig config;
     std::string baseDir;
     if (!LoadConfig(options, &config, &baseDir, &error))
         return Fail(kExitUsage, error);
     ApplyNetwork(config.network);
+    if (options.demo) // the demo's answers, never the real services
+        HTTPClntSetProxy(demo.proxyUrl().c_str());
 
     if (options.command == Command::Settings) {
         TempDirectory unused; // Store downloads nothing: no temporary names

@@ -1,5 +1,7 @@
 #include "module_binding.h"
 
+#include "data_paths.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -47,12 +49,6 @@ bool IsPath(const std::string &text) {
            (text.size() > 3 && text.compare(text.size() - 3, 3, ".so") == 0);
 }
 
-std::string ProgramDirectory() {
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.parent_path().string();
-}
-
 } // namespace
 
 std::string ModuleName(const std::string &nameOrPath) {
@@ -75,7 +71,7 @@ std::string LocateModule(const std::string &nameOrPath, const std::string &baseD
     std::vector<std::string> folders;
     if (const char *dir = std::getenv("INFOHOST_PLUGIN_DIR"); dir != nullptr && *dir != '\0')
         folders.push_back(dir);
-    std::string program = ProgramDirectory();
+    std::string program = ExecutableDirectory();
     if (!program.empty()) {
         folders.push_back((fs::path(program) / ".." / "plugins").lexically_normal().string());
         folders.push_back((fs::path(program) / ".." / "lib" / "infohost" / "plugins").lexically_normal().string());

@@ -104,6 +104,8 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
                 commandSeen = true;
             } else if (a == "--once") {
                 options->once = true;
+            } else if (a == "--demo") {
+                options->demo = true;
             } else if (a == "--store") {
                 options->printStore = true;
             } else if (a == "--celsius" || a == "-c") {
@@ -141,12 +143,17 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
         *error = "name a module on the command line or use --config, not both";
         return false;
     }
+    if (options->demo && (!options->module.empty() || !options->configPath.empty())) {
+        *error = "--demo runs its own configuration: no module and no --config with it";
+        return false;
+    }
     return true;
 }
 
 const char *UsageText() {
     return R"(Usage: infohost [run] [OPTIONS]
        infohost [run] [OPTIONS] MODULE [KEY=VALUE ...]
+       infohost --demo [--once] [OPTIONS]
        infohost settings [--config FILE]
        infohost info MODULE
        infohost --help | --version
@@ -169,6 +176,9 @@ Options:
                     ~/.config/infohost/config.ini)
   --once            one round, then exit: 0 when every instance has data, 1
                     when any shows an error (i3blocks format: 33)
+  --demo            fully offline: one instance of each module, answered by
+                    a local server with sample documents (try it with
+                    --format waybar, or LANGUAGE=ru)
   --format FORMAT   text (the default), json, waybar, i3bar, i3blocks, polybar
   --template TEXT   the short text of the bar formats, fields picked by key:
                     '{Temperature} {Wind}' (a missing key shows as nothing)
@@ -219,6 +229,7 @@ refused its settings; 4 the host cannot prepare; 5 the output cannot be
 written; 33 an error in the i3blocks format (--once).
 
 Examples:
+  infohost --demo --once
   infohost --once sixcast rp5.id=27612
   infohost --once --fahrenheit obsfeed ICAO=KDEN
   infohost --format waybar --template '{Temperature} {Wind}' --instance moscow

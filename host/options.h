@@ -15,6 +15,7 @@ struct HostOptions {
     std::string module;     // a module named on the command line (run, info)
     std::vector<Setting> settings; // its KEY=VALUE arguments, in order
     bool once = false;
+    bool demo = false;      // --demo: the bundled sample documents and configuration
     Format format = Format::Text;
     std::string shortTemplate; // --template
     std::string instance;      // --instance
