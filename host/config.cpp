@@ -13,6 +13,7 @@
 
 #include "known_modules.h"
 #include "sanitize.h"
+#include "translation.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ bool ParseSuffix(const std::string &value, std::string *suffix, std::string *err
         return false;
     }
     if (CleanText(value, Controls::ToSpace) != value) {
-        *error = "the unit suffix holds a control character or is not UTF-8";
+        *error = HostText("the unit suffix holds a control character or is not UTF-8");
         return false;
     }
     *suffix = value;

@@ -6,6 +6,7 @@
 #include "ecshttp.h"
 #include "known_modules.h"
 #include "sanitize.h"
+#include "translation.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ bool InstanceSet::start(const std::vector<InstanceConfig> &instances, const std:
     for (auto &instance : instances_) {
         const EntryPoints &entries = instance->module->loaded.entries();
         if (!instance->settings.ok() || !instance->output.ok()) {
-            *error = "cannot create field lists";
+            *error = HostText("cannot create field lists");
             *code = kExitHost;
             return false;
         }
@@ -167,7 +168,7 @@ bool InstanceSet::start(const std::vector<InstanceConfig> &instances, const std:
         uint32_t size = instance->module->info->instanceSize;
         void *block = std::calloc(1, size > 0 ? size : 1);
         if (block == nullptr) {
-            *error = "cannot allocate an instance";
+            *error = HostText("cannot allocate an instance");
             *code = kExitHost;
             return false;
         }
@@ -202,13 +203,13 @@ bool InstanceSet::round(uint32_t cancel, bool (*cancelled)(void), const DisplayP
                 error = &value;
         }
         if (cancelled())
-            view.error = "cancelled"; // the module's own text would read like a fault
+            view.error = HostText("cancelled"); // the module's own text would read like a fault
         else if (handedOver != 0 || !readable)
-            view.error = "the module did not hand over its results";
+            view.error = HostText("the module did not hand over its results");
         else if (error != nullptr)
-            view.error = error->empty() ? "the download failed" : *error;
+            view.error = error->empty() ? HostText("the download failed") : *error;
         else if (fields.empty())
-            view.error = "no data in the reply";
+            view.error = HostText("no data in the reply");
         else {
             view.error.clear();
             view.fields = std::move(fields);

@@ -152,10 +152,10 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
     g_tempDirectory = &tempDirectory;
     CancelSemaphore cancel;
     if (cancel.handle() == 0)
-        return Fail(kExitHost, "cannot create the cancel semaphore");
+        return Fail(kExitHost, HostText("cannot create the cancel semaphore"));
     CancelOnSignal signals;
     if (!signals.start(cancel.handle(), RemoveTempDirectory))
-        return Fail(kExitHost, "cannot watch for signals");
+        return Fail(kExitHost, HostText("cannot watch for signals"));
     g_signals = &signals;
 
     int code;
@@ -227,7 +227,7 @@ int main(int argc, char **argv) {
         return kExitOk;
     }
     if (!CancelOnSignal::blockSignals())
-        return Fail(kExitHost, "cannot block the signals it handles");
+        return Fail(kExitHost, HostText("cannot block the signals it handles"));
     if (options.command == Command::Info)
         return ShowInfo(options);
 

@@ -1,4 +1,5 @@
 #include "options.h"
+#include "translation.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +71,7 @@ bool ValueOption(int argc, char **argv, int *i, HostOptions *options, std::strin
             char *end = nullptr;
             long seconds = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || seconds < 1 || seconds > 60) {
-                *error = "--interval takes whole seconds from 1 to 60";
+                *error = HostText("--interval takes whole seconds from 1 to 60");
                 return true;
             }
             options->intervalSeconds = static_cast<unsigned>(seconds);
@@ -136,11 +137,11 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
         }
     }
     if (options->command == Command::Info && options->module.empty()) {
-        *error = "info needs a module: infohost info sixcast";
+        *error = HostText("info needs a module: infohost info sixcast");
         return false;
     }
     if (!options->module.empty() && !options->configPath.empty()) {
-        *error = "name a module on the command line or use --config, not both";
+        *error = HostText("name a module on the command line or use --config, not both");
         return false;
     }
     if (options->demo && (!options->module.empty() || !options->configPath.empty())) {

@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include "sanitize.h"
+#include "translation.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ std::string AgeText(std::time_t fetched, std::time_t now) {
 }
 
 std::string ErrorText(const InstanceView &view) {
-    return view.error.empty() ? "nothing fetched yet" : view.error;
+    return view.error.empty() ? HostText("nothing fetched yet") : view.error;
 }
 
 std::string ShortText(const InstanceView &view, const std::string &tmpl, std::time_t now) {
