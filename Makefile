@@ -2,6 +2,7 @@
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+SOAK_CYCLES ?= 2000
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
@@ -34,6 +35,7 @@ demo: build
 # Benchmarks of the readers (Google Benchmark), in an optimised build.
 bench: build
 	$(BUILD)/bin/readers_bench
+	$(BUILD)/bin/soak_bench $(SOAK_CYCLES)
 
 # Every fuzz target for FUZZ_SECONDS, in a clang build with ASan and UBSan.
 fuzz: setup
