@@ -235,7 +235,7 @@ void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
 
 class InfohostFailure : public Infohost, public testing::WithParamInterface<FailureCase> {};
 
-TEST_P(InfohostFailure, IsOneLineAndANonzeroExit) {
+TEST_P(InfohostFailure, OneLineNonzeroExit) {
     const FailureCase &c = GetParam();
     HostRun run = RunInfohost(c.args, env());
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;

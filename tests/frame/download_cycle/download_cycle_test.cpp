@@ -367,7 +367,7 @@ void PrintTo(const Outcome &outcome, std::ostream *out) { *out << outcome.name; 
 
 class OutcomeTest : public CycleTest, public ::testing::WithParamInterface<std::tuple<Outcome, Shape>> {};
 
-TEST_P(OutcomeTest, OneResultOrOneErrorText) {
+TEST_P(OutcomeTest, OneResultOrError) {
     const auto &[outcome, shape] = GetParam();
     std::unique_ptr<loopback::Server> server;
     std::string url;
@@ -563,7 +563,7 @@ void PrintTo(const StopCase &c, std::ostream *out) { *out << StopName(c.stop) <<
 
 class StopTest : public CycleTest, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(StopTest, ReturnsZeroAndChangesNothingShown) {
+TEST_P(StopTest, ReturnsZero) {
     const StopCase &c = GetParam();
     loopback::Server server({loopback::Step::send(loopback::response(200, "OK", kBody))});
     if (c.stop == Stop::NoTempName)
