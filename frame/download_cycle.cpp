@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "ecshttp.h"
 #include "syslayer.h"
 #include "text.h"
@@ -17,6 +19,7 @@ constexpr uint32_t kWaitUnits = 1;   // one short wait per round of the loop
 constexpr uint32_t kCancelPoll = 0;  // SysEventWait time-out: look, never block
 constexpr uint32_t kStatusOk = 200;
 constexpr mode_t kFileMode = 0700;   // owner read, write and execute
+constexpr std::size_t kFileStreamBuffer = 32 * 1024; // the stream writes this much at a time
 constexpr const char *kErrorKey = "ERROR";
 
 // An error text stored in the record area overwrites the records, so the
@@ -64,27 +67,24 @@ void StoreStatusLine(const DownloadCycle &cycle, uint32_t connection, char *buff
 }
 
 // The body in the temporary file: every chunk of up to 2048 bytes goes
-// through the one buffer. A short write is continued; a failed one goes
-// unnoticed, and the reader then meets a shortened document.
+// through the one buffer into a buffered stream, which hands the same
+// bytes to the system in fewer writes. A failed write goes unnoticed, and
+// the reader then meets a shortened document. No room is left once the
+// file has reached its limit.
 class FileBody {
   public:
-    FileBody(int fd, char *buffer) : fd_(fd), buffer_(buffer) {}
-    uint32_t room() const { return kFileBufferSize; }
+    FileBody(std::FILE *file, char *buffer, uint32_t limit) : file_(file), buffer_(buffer), left_(limit) {}
+    uint32_t room() const { return left_ < kFileBufferSize ? left_ : kFileBufferSize; }
     char *next() const { return buffer_; }
-    void keep(uint32_t count) const {
-        const char *at = buffer_;
-        while (count > 0) {
-            ssize_t written = ::write(fd_, at, count);
-            if (written <= 0)
-                return;
-            at += written;
-            count -= static_cast<uint32_t>(written);
-        }
+    void keep(uint32_t count) {
+        std::fwrite(buffer_, 1, count, file_);
+        left_ -= count;
     }
 
   private:
-    int fd_;
+    std::FILE *file_;
     char *buffer_;
+    uint32_t left_; // bytes the file may still take
 };
 
 // The body in memory: at most 4095 bytes, so a terminating zero always fits.
@@ -115,7 +115,7 @@ template <typename Body> uint32_t Transfer(uint32_t connection, uint32_t cancelS
             return code;
         uint32_t room = body.room();
         if (room == 0)
-            return HTTP_OK; // memory full: the rest of the report is not wanted
+            return HTTP_OK; // buffer or file full: the rest of the document is not wanted
         uint32_t count = 0;
         code = HTTPClntRead(connection, body.next(), room, &count);
         if (code != HTTP_OK)
@@ -160,25 +160,33 @@ uint32_t RunFileCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
     int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
     if (fd < 0)
         return 0;
+    std::FILE *file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(name);
+        return 0;
+    }
+    char streamBuffer[kFileStreamBuffer]; // outlives the stream, closed below on every path
+    std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
 
     char buffer[kFileBufferSize];
     if (Prepare(cycle, buffer, kFileBufferSize) == 0) {
-        ::close(fd);
+        std::fclose(file);
         ::unlink(name);
         return 0;
     }
     uint32_t connection = 0;
     uint32_t rc = HTTPClntOpen(buffer, &connection, kOpenFlags, cycle.headers);
     if (rc != HTTP_OK) {
-        ::close(fd);
+        std::fclose(file);
         ::unlink(name);
         StoreOpenFailure(cycle, rc, buffer, kFileBufferSize);
         return 1;
     }
 
-    FileBody body(fd, buffer);
+    FileBody body(file, buffer, cycle.fileLimit != 0 ? cycle.fileLimit : kFileLimit);
     uint32_t code = Transfer(connection, cancelSem, body);
-    ::close(fd); // the reader loads the file by name
+    std::fclose(file); // the reader loads the file by name
     ActOnCode(cycle, connection, code, buffer, kFileBufferSize, name);
     HTTPClntClose(connection);
     ::unlink(name);

@@ -15,6 +15,9 @@
 constexpr uint32_t kTempNameSize = 320;    // slot 2's buffer
 constexpr uint32_t kFileBufferSize = 2048; // URL, then body chunks
 constexpr uint32_t kMemoryBufferSize = 4096; // URL, then the whole body
+// The most a temporary file may hold, far above any real document: a
+// server that sends more cannot fill the disk.
+constexpr uint32_t kFileLimit = 8u * 1024 * 1024;
 
 // Where a failure's text goes in sixcast and daycast: the error flag and
 // the record area it shares with the records.
@@ -49,6 +52,11 @@ struct DownloadCycle {
     // else the field "ERROR" of resultList, set in mode 0.
     ErrorArea *area;
     uint32_t resultList;
+
+    // TemporaryFile only: bytes the file may reach (0: kFileLimit). A body
+    // that reaches it ends the cycle as a full memory buffer does: no
+    // reader and no error text.
+    uint32_t fileLimit;
 };
 
 // Runs one cycle; returns Update's result: 0 when it stopped before asking

@@ -17,6 +17,15 @@ constexpr long kMaxRedirects = 5;
 constexpr std::chrono::milliseconds kWaitUnit{100};
 constexpr long long kLongestPollMs = 1000; // one poll; a longer wait polls again
 
+// One receive takes up to kReceiveBuffer bytes; libcurl hands them over in
+// pieces of at most CURL_MAX_WRITE_SIZE and holds back the rest of a
+// receive when a piece is refused. The ring holds two receives, and the
+// transfer resumes once a whole receive fits again, so a held receive is
+// replayed at once and the transfer is paused at most once per fill.
+constexpr std::size_t kReceiveBuffer = 128 * 1024;
+constexpr std::size_t kUnreadBody = 2 * kReceiveBuffer;
+static_assert(kUnreadBody >= kReceiveBuffer && kReceiveBuffer >= CURL_MAX_WRITE_SIZE);
+
 std::once_flag curlInitOnce;
 CURLcode curlInitResult = CURLE_FAILED_INIT;
 
@@ -43,6 +52,8 @@ int StatusOf(std::string_view line) {
 
 } // namespace
 
+HttpConnection::HttpConnection() : body_(kUnreadBody) {}
+
 uint32_t HttpConnection::open(const char *url, const std::vector<Field> *headers, Timeouts timeouts,
                               std::shared_ptr<HttpConnection> *connection) {
     std::shared_ptr<HttpConnection> made(new HttpConnection);
@@ -68,6 +79,7 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
     connectTimeout_ = std::chrono::milliseconds(timeouts.connectMs);
     stallTimeout_ = std::chrono::milliseconds(timeouts.stallMs);
     lastActivity_ = Clock::now();
+    giveUpAt_ = lastActivity_ + std::chrono::milliseconds(timeouts.deadlineMs);
 
     bool ok = curl_easy_setopt(easy_, CURLOPT_URL, url) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
@@ -82,7 +94,7 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
               curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK &&
-              curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(CURL_MAX_WRITE_SIZE)) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBuffer)) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpConnection::onBody) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpConnection::onHeader) == CURLE_OK &&
@@ -159,23 +171,27 @@ bool HttpConnection::stalled(Clock::time_point now) const {
 uint32_t HttpConnection::outcomeOrIdle() const { return finished_ ? outcome_ : uint32_t{HTTP_NOTHING_YET}; }
 
 uint32_t HttpConnection::wait(uint32_t waitUnits) {
-    const Clock::time_point deadline = Clock::now() + waitUnits * kWaitUnit;
+    // Bytes already held are handed out first: the transfer is driven only
+    // once they are gone, so a small read costs no call into libcurl.
+    if (body_.size() > 0)
+        return HTTP_OK;
+    const Clock::time_point waitEnd = Clock::now() + waitUnits * kWaitUnit;
     for (;;) {
-        // Driven even while body bytes wait: libcurl tops the buffer up to
-        // its bound (and is paused there) and reports an end early.
         perform();
         if (body_.size() > 0)
             return HTTP_OK;
         if (finished_)
             return outcome_;
         Clock::time_point now = Clock::now();
-        if (stalled(now)) {
+        // A server that drips bytes keeps the stall timer from running out;
+        // the whole download's time ends it with the same code.
+        if (stalled(now) || now >= giveUpAt_) {
             finish(HTTP_STALLED);
             continue;
         }
-        if (now >= deadline)
+        if (now >= waitEnd)
             return HTTP_NOTHING_YET;
-        auto until = std::min(deadline, lastActivity_ + stallLimit());
+        auto until = std::min({waitEnd, lastActivity_ + stallLimit(), giveUpAt_});
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         ms = std::clamp<long long>(ms, 1, kLongestPollMs);
         CURLMcode mc = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(ms), nullptr);
@@ -185,7 +201,7 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
 }
 
 void HttpConnection::resumeIfRoom() {
-    if (!paused_ || finished_ || !body_.accepts(refusedChunk_))
+    if (!paused_ || finished_ || !body_.accepts(kReceiveBuffer))
         return;
     paused_ = false;
     lastActivity_ = Clock::now(); // the stall clock was stopped while we held the server back
@@ -226,15 +242,9 @@ size_t HttpConnection::onBody(char *data, size_t, size_t count, void *self) {
     c->lastActivity_ = Clock::now();
     if (!c->body_.accepts(count)) {
         c->paused_ = true;
-        c->refusedChunk_ = count;
         return CURL_WRITEFUNC_PAUSE;
     }
-    try {
-        c->body_.append(data, count);
-    } catch (...) {
-        c->callbackOutOfMemory_ = true;
-        return 0; // libcurl ends the transfer
-    }
+    c->body_.append(data, count);
     return count;
 }
 

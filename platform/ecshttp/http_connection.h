@@ -1,5 +1,5 @@
 // One HTTP GET over libcurl's multi interface: its own multi handle, a
-// bounded buffer of unread body bytes (the transfer is paused while it is
+// fixed ring of unread body bytes (the transfer is paused while it is
 // full) and the final status line. The API layer holds `mutex` around
 // every call.
 #pragma once
@@ -39,7 +39,7 @@ class HttpConnection {
   private:
     using Clock = std::chrono::steady_clock;
 
-    HttpConnection() = default;
+    HttpConnection();
     uint32_t start(const char *url, const std::vector<Field> *headers, Timeouts timeouts);
     void perform();
     void finish(uint32_t outcome);
@@ -59,9 +59,8 @@ class HttpConnection {
     bool inMulti_ = false;
     curl_slist *headers_ = nullptr;
 
-    BodyBuffer body_{16 * 1024};
-    bool paused_ = false;         // the last chunk was refused: the transfer waits for room
-    std::size_t refusedChunk_ = 0; // bytes of that chunk
+    BodyBuffer body_;
+    bool paused_ = false; // a chunk was refused: the transfer waits for room
 
     bool finished_ = false;
     uint32_t outcome_ = 0; // HTTP_COMPLETE or an error code, once finished_
@@ -74,6 +73,7 @@ class HttpConnection {
     std::chrono::milliseconds stallTimeout_{0};
     bool connecting_ = true; // no request is under way on an open connection
     Clock::time_point lastActivity_;
+    Clock::time_point giveUpAt_; // the end of the whole download's time
 };
 
 } // namespace ecshttp

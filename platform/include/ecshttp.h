@@ -87,6 +87,10 @@ uint32_t HTTPClntClose(uint32_t connection);
 /* Process-wide time-outs for later opens, in ms (0 keeps the current value).
  * Defaults: connect 30000, stall 60000. */
 uint32_t HTTPClntSetTimeouts(uint32_t connectMs, uint32_t stallMs);
+/* Process-wide limit on the whole of one download for later opens, in ms
+ * (0 keeps the current value; default 120000). A download still under way
+ * then ends with HTTP_STALLED, however steadily bytes arrive. */
+uint32_t HTTPClntSetDeadline(uint32_t totalMs);
 
 #ifdef __cplusplus
 }

@@ -289,6 +289,15 @@ std::string fixturePath(const std::string &relativePath) {
     return std::string(TEST_FIXTURE_DIR) + "/" + relativePath;
 }
 
+Script drip(const std::string &head, int count, int everyMs) {
+    Script script{Step::send(head)};
+    for (int i = 0; i < count; ++i) {
+        script.push_back(Step::send("x"));
+        script.push_back(Step::pause(everyMs));
+    }
+    return script;
+}
+
 std::string fixture(const std::string &relativePath) {
     std::ifstream in(fixturePath(relativePath), std::ios::binary);
     if (!in) {

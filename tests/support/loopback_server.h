@@ -54,6 +54,10 @@ class Server {
 std::string response(int status, const std::string &reason, const std::string &body,
                      const std::string &extraHeaders = {});
 
+// head, then one byte "x" every everyMs ms, count times: a server that is
+// never silent long enough to stall and never done.
+Script drip(const std::string &head, int count, int everyMs);
+
 // The bytes of tests/fixtures/<relativePath>; fails the calling test (and
 // returns "") when the file cannot be read.
 std::string fixture(const std::string &relativePath);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -37,6 +38,7 @@ using testhost::Host;
 
 constexpr uint32_t kConnectMs = 2000;
 constexpr uint32_t kStallMs = 5000; // longer than any pause a case means to survive
+constexpr uint32_t kDeadlineMs = 3000; // longer than any case but the drip takes
 constexpr uint32_t kStaleCount = 5; // records of an earlier document
 constexpr char kRecords[] = "records of an earlier document";
 constexpr char kGuard = 'G';
@@ -153,9 +155,11 @@ void ProbeReadMemory(void *instance, char *body) {
 // Checks what every cycle must keep to, whatever its outcome: at most one
 // open; a successful one closed exactly once, as the last call; a failed
 // one never closed; the cancel semaphore polled (time-out 0) exactly after
-// each idle wait and never otherwise; reads of 2048 bytes, or in memory of
-// the room left before the last byte.
-void ExpectCallProtocol(Shape shape) {
+// each idle wait and never otherwise; reads of 2048 bytes (fewer only as
+// the file nears its limit), or in memory of the room left before the
+// last byte.
+void ExpectCallProtocol(Shape shape, uint32_t fileLimit) {
+    const uint32_t limit = fileLimit != 0 ? fileLimit : kFileLimit;
     const auto &calls = calllog::calls;
     int opens = 0, closes = 0;
     uint32_t held = 0;
@@ -187,7 +191,8 @@ void ExpectCallProtocol(Shape shape) {
                 EXPECT_EQ(call.size, kMemoryBufferSize - held - 1);
                 EXPECT_GT(call.size, 0u);
             } else {
-                EXPECT_EQ(call.size, kFileBufferSize);
+                EXPECT_EQ(call.size, std::min(kFileBufferSize, limit - held));
+                EXPECT_GT(call.size, 0u);
             }
             held += call.count;
             break;
@@ -224,6 +229,7 @@ class CycleTest : public ::testing::Test {
         Host::instance().reset();
         calllog::Reset();
         HTTPClntSetTimeouts(kConnectMs, kStallMs);
+        HTTPClntSetDeadline(kDeadlineMs);
         std::memset(&area_, kGuard, sizeof area_);
         TextCopy(area_.text, sizeof area_.text, kRecords);
         results_.set("Keep", "1");
@@ -257,8 +263,9 @@ class CycleTest : public ::testing::Test {
         cycle.read = info.store == BodyStore::Memory ? ProbeReadMemory : ProbeReadFile;
         cycle.area = info.areaSize != 0 ? &area : nullptr;
         cycle.resultList = info.areaSize != 0 ? FIELD_LIST_NONE : results_.handle();
+        cycle.fileLimit = fileLimit_;
         uint32_t rc = RunDownloadCycle(cycle, cancelSem);
-        ExpectCallProtocol(shape);
+        ExpectCallProtocol(shape, fileLimit_);
         return rc;
     }
     uint32_t Run(Shape shape, const std::string &url) { return Run(shape, url, cancel_.handle()); }
@@ -307,6 +314,7 @@ class CycleTest : public ::testing::Test {
         char text[784 + 32]; // the area, then guard bytes
     } area_;
     uint32_t areaSize_ = 0;
+    uint32_t fileLimit_ = 0;
     int32_t flag_ = 1;
     uint32_t count_ = kStaleCount;
     testhost::FieldList results_;
@@ -335,6 +343,7 @@ constexpr int kPostAfterMs = 300;
 
 const std::string kBody = Pattern(3000);
 
+
 std::vector<Outcome> Outcomes() {
     using loopback::Step;
     using loopback::response;
@@ -347,6 +356,10 @@ std::vector<Outcome> Outcomes() {
         {"ClosedMidBody", Target::Server,
          {Step::send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + Pattern(300)), Step::close()},
          Cancel::Never, "Connection lost", ""},
+        // A byte every 50 ms for 20 s: never a stall, but past the deadline.
+        {"DripPastTheDeadline", Target::Server,
+         loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 400, 50), Cancel::Never,
+         "Connection time out", ""},
         {"NotHttp", Target::Server, {Step::send("this is no answer\r\n\r\n")}, Cancel::Never, "Invalid response",
          ""},
         // A failed open has its own text, also for codes the table knows.
@@ -481,37 +494,54 @@ INSTANTIATE_TEST_SUITE_P(Cycle, StatusLineTest,
                                     std::to_string(info.param.lineLength);
                          });
 
-// --- The memory buffer's limit ---
+// --- The limits of the memory buffer and of the file ---
 
-struct MemoryCase {
+struct LimitCase {
+    Shape shape;
+    uint32_t fileLimit; // 0: the default
     std::size_t bodySize;
-    bool readWhole; // else: an empty result and no error
+    bool readWhole; // else: no reader and no error, as for a full buffer
 };
 
-void PrintTo(const MemoryCase &c, std::ostream *out) { *out << "body of " << c.bodySize; }
+void PrintTo(const LimitCase &c, std::ostream *out) {
+    *out << Info(c.shape).name << ", limit " << c.fileLimit << ", body of " << c.bodySize;
+}
 
-class MemoryLimitTest : public CycleTest, public ::testing::WithParamInterface<MemoryCase> {};
+class LimitTest : public CycleTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(MemoryLimitTest, ReportFitsOrIsDropped) {
-    const MemoryCase &c = GetParam();
+TEST_P(LimitTest, DocumentFitsOrIsDropped) {
+    const LimitCase &c = GetParam();
     std::string body = Pattern(c.bodySize);
     loopback::Server server({loopback::Step::send(loopback::response(200, "OK", body))});
+    fileLimit_ = c.fileLimit;
 
-    EXPECT_EQ(Run(Shape::MemoryList, server.url("/KDEN.TXT")), 1u);
+    EXPECT_EQ(Run(c.shape, server.url("/doc")), 1u);
 
     if (c.readWhole) {
         ASSERT_EQ(probe_.readCalls, 1);
-        EXPECT_EQ(probe_.body, body);
+        EXPECT_TRUE(probe_.body == body) << "the document differs";
     } else {
         EXPECT_EQ(probe_.readCalls, 0);
     }
-    ExpectNoErrorStored(Shape::MemoryList);
+    ExpectNoErrorStored(c.shape);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cycle, MemoryLimitTest,
-                         ::testing::Values(MemoryCase{4095, true}, MemoryCase{4096, false},
-                                           MemoryCase{100000, false}),
-                         [](const auto &info) { return "Body" + std::to_string(info.param.bodySize); });
+INSTANTIATE_TEST_SUITE_P(Cycle, LimitTest,
+                         ::testing::Values(LimitCase{Shape::MemoryList, 0, 4095, true},
+                                           LimitCase{Shape::MemoryList, 0, 4096, false},
+                                           LimitCase{Shape::MemoryList, 0, 100000, false},
+                                           LimitCase{Shape::FileList, 5000, 5000, true},
+                                           LimitCase{Shape::FileList, 5000, 5001, false},
+                                           LimitCase{Shape::Area720, 5000, 1000000, false},
+                                           LimitCase{Shape::Area784, 0, kFileLimit, true},
+                                           LimitCase{Shape::FileList, 0, kFileLimit + 1, false}),
+                         [](const auto &info) {
+                             const LimitCase &c = info.param;
+                             std::string limit = Info(c.shape).store == BodyStore::Memory ? ""
+                                                 : c.fileLimit == 0 ? "_DefaultLimit"
+                                                                    : "_Limit" + std::to_string(c.fileLimit);
+                             return std::string(Info(c.shape).name) + limit + "_Body" + std::to_string(c.bodySize);
+                         });
 
 // --- The file variant ---
 

@@ -1,5 +1,5 @@
-// The unread-body buffer: its bound, and that bytes come out in the order
-// they went in however appends and partial takes interleave.
+// The unread-body ring: its bound, and that bytes come out in the order
+// they went in however appends, partial takes and wrapping interleave.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@ namespace {
 TEST(BodyBuffer, TakesWholeChunksUpToItsLimit) {
     ecshttp::BodyBuffer buffer(10);
     EXPECT_TRUE(buffer.accepts(10));
+    EXPECT_FALSE(buffer.accepts(11)) << "never more than its capacity";
     buffer.append("0123456", 7);
     EXPECT_TRUE(buffer.accepts(3));
     EXPECT_FALSE(buffer.accepts(4));
@@ -18,14 +19,6 @@ TEST(BodyBuffer, TakesWholeChunksUpToItsLimit) {
     EXPECT_EQ(buffer.take(out, 2), 2u);
     EXPECT_TRUE(buffer.accepts(5)) << "taken bytes make room";
     EXPECT_FALSE(buffer.accepts(6));
-}
-
-TEST(BodyBuffer, EmptyBufferTakesOneOversizedChunk) {
-    ecshttp::BodyBuffer buffer(4);
-    EXPECT_TRUE(buffer.accepts(9)); // else a chunk larger than the limit would never get through
-    buffer.append("abcdefghi", 9);
-    EXPECT_FALSE(buffer.accepts(1));
-    EXPECT_EQ(buffer.size(), 9u);
 }
 
 TEST(BodyBuffer, KeepsOrderAcrossPartialTakes) {

@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kTestConnectMs = 2000;
 constexpr uint32_t kTestStallMs = 5000;
+constexpr uint32_t kTestDeadlineMs = 120000; // the default: no transfer here comes near it
 constexpr auto kFetchLimit = std::chrono::seconds(20); // a hung client fails instead of blocking the run
 
 struct Outcome {
@@ -114,7 +115,10 @@ class HttpClient : public ::testing::Test {
             unsetenv(name);
         setenv("no_proxy", "*", 1);
     }
-    void SetUp() override { HTTPClntSetTimeouts(kTestConnectMs, kTestStallMs); }
+    void SetUp() override {
+        HTTPClntSetTimeouts(kTestConnectMs, kTestStallMs);
+        HTTPClntSetDeadline(kTestDeadlineMs);
+    }
 };
 
 // --- whole transfers, one row each ---
@@ -180,6 +184,19 @@ TEST_P(HttpFetch, EndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Ecshttp, HttpFetch, ::testing::ValuesIn(kFetchCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A server that sends a byte every 50 ms never lets the stall timer run
+// out; the whole download's time still ends it, with the stall's code.
+TEST_F(HttpClient, DripPastTheDeadlineStalls) {
+    // 20 s of drip, cut short when the server goes.
+    loopback::Server server(loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 400, 50));
+    HTTPClntSetTimeouts(kTestConnectMs, 300);
+    HTTPClntSetDeadline(800);
+    auto start = Clock::now();
+    Outcome out = Fetch(server.url("/drip"));
+    EXPECT_EQ(out.end, HTTP_STALLED);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the deadline, not the end of the drip";
+}
 
 // --- redirects ---
 
