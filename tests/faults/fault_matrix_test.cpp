@@ -22,10 +22,6 @@
 #include "plugins_under_test.h"
 #include "test_host.h"
 
-// The overall deadline of one download; resolved at run time so that a
-// client without it fails the rows that need it instead of the build.
-extern "C" uint32_t HTTPClntSetDeadline(uint32_t totalMs) __attribute__((weak));
-
 namespace {
 
 using faults::PluginUnderTest;
@@ -110,20 +106,16 @@ const std::vector<Fault> kFaults = {
     // A body past the limit ends the download with nothing shown.
     {"Oversized", [](const PluginUnderTest &p) { return Plays({Step::send(Ok(p.padded(p.bodyLimit + p.bodyLimit / 16)))}); },
      [](const PluginUnderTest &) { return Fields{}; }},
+    // One byte every 50 ms: never silent for the stall time-out.
     {"DripPastDeadline",
-     [](const PluginUnderTest &p) {
-         std::string whole = Ok(p.document());
-         std::size_t head = whole.find("\r\n\r\n") + 4;
-         Script script{Step::send(whole.substr(0, head))};
-         for (std::size_t at = head; at < whole.size() && script.size() < 200; ++at) {
-             script.push_back(Step::pause(50));
-             script.push_back(Step::send(whole.substr(at, 1)));
-         }
-         return Plays(script);
+     [](const PluginUnderTest &) {
+         return Plays(loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 200, 50));
      },
      [](const PluginUnderTest &p) { return ShowsError(p, "Connection time out"); }, kStallMs, kDeadlineMs},
     {"HugeHeader",
-     [](const PluginUnderTest &p) { return Plays({Step::send(Ok(p.document(), "X-Filler: " + std::string(200 * 1024, 'h') + "\r\n"))}); },
+     [](const PluginUnderTest &p) {
+         return Plays({Step::send(Ok(p.document(), "X-Filler: " + std::string(200 * 1024, 'h') + "\r\n"))});
+     },
      [](const PluginUnderTest &p) { return ShowsError(p, "Invalid response"); }},
 };
 
@@ -153,8 +145,7 @@ class Matrix : public testing::TestWithParam<std::tuple<PluginUnderTest, Fault>>
     void SetUp() override { testhost::Host::instance().reset(); }
     void TearDown() override {
         HTTPClntSetTimeouts(kDefaultConnectMs, kDefaultStallMs);
-        if (HTTPClntSetDeadline != nullptr)
-            HTTPClntSetDeadline(kDefaultDeadlineMs);
+        HTTPClntSetDeadline(kDefaultDeadlineMs);
     }
 };
 
@@ -162,8 +153,6 @@ TEST_P(Matrix, Shows) {
     const auto &[plugin, fault] = GetParam();
     HTTPClntSetTimeouts(kConnectMs, fault.stallMs);
     if (fault.deadlineMs != 0) {
-        if (HTTPClntSetDeadline == nullptr) // compared as a pointer: the symbol is weak
-            FAIL() << "the client has no overall deadline";
         HTTPClntSetDeadline(fault.deadlineMs);
     }
     std::set<int> before = testhost::OpenDescriptors();
