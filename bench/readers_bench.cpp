@@ -1,6 +1,6 @@
 // How long the readers take on a realistic document: the decoded METAR
-// report in memory and the rp5 forecast from a file, each including the
-// field-list or XML work it does.
+// report in memory, the rp5 forecast and the daily forecast from a file,
+// each including the field-list or XML work it does.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "daily_reader.h"
 #include "ecshttp.h"
 #include "forecast_reader.h"
 #include "instance.h"
@@ -67,6 +68,18 @@ void ForecastDocument(benchmark::State &state) {
     sixcast::FreeWordTable();
 }
 BENCHMARK(ForecastDocument);
+
+void DailyForecast(benchmark::State &state) {
+    const std::string path = std::string(BENCH_DEMO_DIR) + "/auto/wui/geo/ForecastXML/index.xml";
+    daycast::DaycastInstance instance{}; // no host: the conditions as read
+    for (auto _ : state) {
+        daycast::ReadDailyForecast(&instance, path.c_str());
+        benchmark::DoNotOptimize(instance.dayCount);
+    }
+    if (instance.dayCount == 0)
+        state.SkipWithError("the sample forecast gave no days");
+}
+BENCHMARK(DailyForecast);
 
 } // namespace
 

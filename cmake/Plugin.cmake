@@ -1,10 +1,10 @@
 # add_plugin(NAME SOURCES src... [NO_MODULE_INIT] [XML] [OUTPUT_DIRECTORY dir])
 #
-# Builds NAME.so: the module's sources, the frame and the system service
-# layer linked in, libos2 and libecshttp (and with XML libecoxml) linked
-# dynamically. Only the contract's entry points and ModuleExports are
-# exported; NO_MODULE_INIT leaves InitModule and DoneModule out of the
-# ordinal table for modules that have neither.
+# Builds NAME.so: the module's sources, the frame (with XML also its XML
+# access) and the system service layer linked in, libos2 and libecshttp
+# (and with XML libecoxml) linked dynamically. Only the contract's entry
+# points and ModuleExports are exported; NO_MODULE_INIT leaves InitModule
+# and DoneModule out of the ordinal table for modules that have neither.
 function(add_plugin name)
   cmake_parse_arguments(P "NO_MODULE_INIT;XML" "OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
   if(NOT P_OUTPUT_DIRECTORY)
@@ -19,7 +19,7 @@ function(add_plugin name)
     VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE frame syslayer ecshttp os2)
   if(P_XML)
-    target_link_libraries(${name} PRIVATE ecoxml)
+    target_link_libraries(${name} PRIVATE frame_xml ecoxml)
   endif()
   if(P_NO_MODULE_INIT)
     target_compile_definitions(${name} PRIVATE MODULE_NO_INIT=1)

@@ -214,6 +214,21 @@ uint32_t RunMemoryCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
 
 } // namespace
 
+DownloadCycle AreaFileCycle(const HostServices *host, void *instance, uint32_t headers,
+                            uint32_t (*prepare)(void *, char *, uint32_t), void (*read)(void *, char *),
+                            ErrorArea *area) {
+    DownloadCycle cycle{};
+    cycle.store = BodyStore::TemporaryFile;
+    cycle.host = host;
+    cycle.instance = instance;
+    cycle.headers = headers;
+    cycle.prepare = prepare;
+    cycle.read = read;
+    cycle.area = area;
+    cycle.resultList = FIELD_LIST_NONE;
+    return cycle;
+}
+
 uint32_t RunDownloadCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
     if (cycle.area != nullptr && cycle.area->flag != nullptr)
         *cycle.area->flag = 0;

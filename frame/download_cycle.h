@@ -59,6 +59,12 @@ struct DownloadCycle {
     uint32_t fileLimit;
 };
 
+// The variant of the modules that keep an error area: the body in the
+// host-named temporary file, every error text into area.
+DownloadCycle AreaFileCycle(const HostServices *host, void *instance, uint32_t headers,
+                            uint32_t (*prepare)(void *, char *, uint32_t), void (*read)(void *, char *),
+                            ErrorArea *area);
+
 // Runs one cycle; returns Update's result: 0 when it stopped before asking
 // the server (no temporary file name, no file, no URL), 1 otherwise.
 [[nodiscard]] uint32_t RunDownloadCycle(const DownloadCycle &cycle, uint32_t cancelSem);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "text.h"
+
 bool IsServiceHost(const char *text) {
     if (text == nullptr || *text == '\0')
         return false;
@@ -18,4 +20,8 @@ bool IsServiceHost(const char *text) {
 const char *ServiceHost(const char *variable, const char *serviceHost) {
     const char *named = std::getenv(variable);
     return IsServiceHost(named) ? named : serviceHost;
+}
+
+void FormatServiceAddress(char *out, std::size_t size, const char *host, const char *serviceHost, const char *rest) {
+    TextFormat(out, size, "http://%s%s", IsServiceHost(host) ? host : serviceHost, rest);
 }

@@ -14,3 +14,7 @@ constexpr std::size_t kMaxServiceHost = 255; // characters of an override
 // The value of variable when it is set and IsServiceHost, else
 // serviceHost. The pointer stays valid until the environment changes.
 const char *ServiceHost(const char *variable, const char *serviceHost);
+
+// "http://", host (serviceHost unless host IsServiceHost), then rest (the
+// path and what follows it), cut to size.
+void FormatServiceAddress(char *out, std::size_t size, const char *host, const char *serviceHost, const char *rest);

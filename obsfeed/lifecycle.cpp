@@ -3,6 +3,7 @@
 
 #include "ecshttp.h"
 #include "hourly_schedule.h"
+#include "request_headers.h"
 #include "station.h"
 #include "text.h"
 
@@ -33,12 +34,6 @@ bool ReadStationCode(const char *text, char out[kStationCodeLength]) {
     return true;
 }
 
-void SetRequestHeaders(uint32_t headers) {
-    HTTPClntReqFldSet(headers, "User-Agent", "eComStation", FIELD_SET_REPLACE);
-    HTTPClntReqFldSet(headers, "Accept", "text/plain, text/html", FIELD_SET_REPLACE);
-    HTTPClntReqFldSet(headers, "Connection", "close", FIELD_SET_REPLACE);
-}
-
 } // namespace
 
 uint32_t Init(uint32_t settings, ObsInstance *station) {
@@ -49,10 +44,7 @@ uint32_t Init(uint32_t settings, ObsInstance *station) {
 
     if (HTTPClntReqFldCreate(&station->results) != 0)
         return INIT_NO_RESOURCE;
-    if (HTTPClntReqFldCreate(&station->headers) == 0)
-        SetRequestHeaders(station->headers);
-    else
-        station->headers = FIELD_LIST_NONE; // downloads then go out without headers
+    station->headers = CreateRequestHeaders(kAcceptText);
 
     HourlyScheduleStart(&station->lastFetch); // the first Update downloads at once
     ResetTemperatures(station);

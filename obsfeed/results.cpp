@@ -2,6 +2,7 @@
 // that the display asks for.
 #include <cstddef>
 
+#include "display_suffix.h"
 #include "ecshttp.h"
 #include "station.h"
 #include "text.h"
@@ -26,10 +27,8 @@ uint32_t GetResult(ObsInstance *station, const DisplayPrefs *prefs, uint32_t out
     if (HTTPClntReqFldCopy(output, station->results, 0) != 0)
         return 1;
 
-    // The suffix is read within its four bytes even when the host left out
-    // the terminator.
-    char suffix[sizeof prefs->suffix + 1];
-    TextCopyN(suffix, sizeof suffix, prefs->suffix, sizeof prefs->suffix);
+    char suffix[kDisplaySuffixSize];
+    ReadDisplaySuffix(prefs, suffix);
     bool celsius = (prefs->flags & DISPLAY_CELSIUS) != 0;
     AddTemperatureField(output, "Windchill", suffix, celsius ? station->windchillC : station->windchillF);
     AddTemperatureField(output, "Dew Point", suffix, celsius ? station->dewPointC : station->dewPointF);

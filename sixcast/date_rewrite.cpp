@@ -1,7 +1,6 @@
 #include "date_rewrite.h"
 
 #include "decimal.h"
-#include "os2api.h"
 #include "text.h"
 
 namespace sixcast {
@@ -16,18 +15,7 @@ int32_t Signed(uint32_t number) {
 
 } // namespace
 
-DateSettings QueryDateSettings() {
-    COUNTRYCODE code{0, 0};
-    COUNTRYINFO info{};
-    uint32_t actual = 0;
-    if (DosQueryCtryInfo(sizeof info, &code, &info, &actual) != NO_ERROR)
-        return DateSettings{3, "."};
-    DateSettings settings{info.fsDateFmt, ""};
-    TextCopyN(settings.separator, sizeof settings.separator, info.szDateSeparator, 1);
-    return settings;
-}
-
-void RewriteForecastDate(char *text, const DateSettings &settings) {
+void RewriteForecastDate(char *text, const CountryDate &settings) {
     uint32_t year = 0, month = 0, day = 0;
     const char *end = nullptr;
     if (!ReadUnsigned(text, &year, &end) || *end != '-' || year < 2009)

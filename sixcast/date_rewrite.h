@@ -4,23 +4,15 @@
 
 #include <cstdint>
 
+#include "country_date.h"
+
 namespace sixcast {
 
 constexpr uint32_t kDateTextSize = 32; // the record's time text
 
-// The country's date order: 0 month-day-year, 1 day-month-year,
-// 2 year-month-day; any other code is read as month-day-year.
-struct DateSettings {
-    uint32_t format;
-    char separator[2]; // one character
-};
-
-// The process's date settings; code 3 and "." when the query fails.
-DateSettings QueryDateSettings();
-
 // Rewrites a leading year-month-day date (year from 2009, month up to 12,
 // day 1 to 31) of text (kDateTextSize bytes, terminated); anything after
 // the day's digits follows unchanged. Any other text stays as it is.
-void RewriteForecastDate(char *text, const DateSettings &settings);
+void RewriteForecastDate(char *text, const CountryDate &settings);
 
 } // namespace sixcast

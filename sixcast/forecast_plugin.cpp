@@ -1,11 +1,13 @@
 #include "forecast_plugin.h"
 
 #include "decimal.h"
+#include "display_suffix.h"
 #include "download_cycle.h"
 #include "ecshttp.h"
 #include "forecast_reader.h"
 #include "forecast_schedule.h"
 #include "request_address.h"
+#include "request_headers.h"
 #include "sixcast_state.h"
 #include "text.h"
 
@@ -30,17 +32,6 @@ SixcastInstance &Instance(void *block) {
     return *static_cast<SixcastInstance *>(block);
 }
 
-void SetHeaders(SixcastInstance &instance) {
-    if (HTTPClntReqFldCreate(&instance.headers) != 0) {
-        instance.headers = FIELD_LIST_NONE;
-        return;
-    }
-    HTTPClntReqFldSet(instance.headers, "User-Agent", "eComStation", FIELD_SET_REPLACE);
-    HTTPClntReqFldSet(instance.headers, "Accept", "text/plain, text/html, text/xml, application/xml",
-                      FIELD_SET_REPLACE);
-    HTTPClntReqFldSet(instance.headers, "Connection", "close", FIELD_SET_REPLACE);
-}
-
 uint32_t ComposeAddress(void *block, char *url, uint32_t size) {
     TextFormat(url, size, "%s%u", gModule.requestPrefix, Instance(block).locationId);
     return 1;
@@ -52,16 +43,8 @@ void ReadDownload(void *block, char *fileName) {
 
 uint32_t Download(SixcastInstance &instance, uint32_t cancelSem) {
     ErrorArea area{&instance.errorFlag, instance.area.errorText, kRecordAreaSize, &instance.recordCount};
-    DownloadCycle cycle{};
-    cycle.store = BodyStore::TemporaryFile;
-    cycle.host = gModule.host;
-    cycle.instance = &instance;
-    cycle.headers = instance.headers;
-    cycle.prepare = ComposeAddress;
-    cycle.read = ReadDownload;
-    cycle.area = &area;
-    cycle.resultList = FIELD_LIST_NONE;
-    return RunDownloadCycle(cycle, cancelSem);
+    return RunDownloadCycle(
+        AreaFileCycle(gModule.host, &instance, instance.headers, ComposeAddress, ReadDownload, &area), cancelSem);
 }
 
 const char *WordOrEmpty(int32_t word) {
@@ -79,13 +62,12 @@ void AddRecord(uint32_t output, const ForecastRecord &record, const DisplayPrefs
     AddField(output, "Pressure", record.pressure);
     if (record.temperature != NO_TEMPERATURE) {
         int32_t shown = record.temperature;
-        char suffix[sizeof prefs->suffix] = "";
-        if (prefs != nullptr) {
-            const HostServices *host = gModule.host;
-            if ((prefs->flags & DISPLAY_CELSIUS) == 0 && host != nullptr && host->displayTemperature != nullptr)
-                shown = host->displayTemperature(shown);
-            TextCopyN(suffix, sizeof suffix, prefs->suffix, sizeof prefs->suffix - 1);
-        }
+        char suffix[kDisplaySuffixSize];
+        ReadDisplaySuffix(prefs, suffix);
+        const HostServices *host = gModule.host;
+        if (prefs != nullptr && (prefs->flags & DISPLAY_CELSIUS) == 0 && host != nullptr &&
+            host->displayTemperature != nullptr)
+            shown = host->displayTemperature(shown);
         char text[kResultTextSize];
         TextFormat(text, sizeof text, "%d%s", shown, suffix);
         AddField(output, "Temperature", text);
@@ -123,7 +105,7 @@ uint32_t Init(uint32_t settings, void *block) {
         return INIT_BAD_SETTINGS;
 
     SixcastInstance &instance = Instance(block);
-    SetHeaders(instance);
+    instance.headers = CreateRequestHeaders(kAcceptDocuments);
     instance.locationId = locationId;
     instance.nextSlot = kNoSlot;
     instance.recordCount = 0;

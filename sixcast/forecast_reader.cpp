@@ -1,15 +1,14 @@
 #include "forecast_reader.h"
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "date_rewrite.h"
-#include "ecoxml.h"
+#include "decimal_degrees.h"
 #include "forecast_words.h"
 #include "plugin.h"
 #include "text.h"
 #include "xml_access.h"
+#include "xml_walk.h"
 
 namespace sixcast {
 
@@ -37,15 +36,6 @@ uint32_t Read(char *out, uint32_t capacity, uint32_t timestep, const char *name,
     return ChildText(out, capacity, timestep, name, kLeave, exists);
 }
 
-int32_t TemperatureValue(const char *text) {
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 // A value and its unit, or nothing when the unit does not fit.
 void SetPressure(ForecastRecord &record, const char *value, uint32_t length) {
     const char *unit = WordText(kMillimetresHg);
@@ -68,7 +58,7 @@ void SetWindVelocity(ForecastRecord &record, const char *value, uint32_t length)
         TextCopy(record.windVelocity, sizeof record.windVelocity, value);
 }
 
-void FillRecord(ForecastRecord &record, uint32_t timestep, const DateSettings &dates) {
+void FillRecord(ForecastRecord &record, uint32_t timestep, const CountryDate &dates) {
     char work[kWorkSize];
 
     bool hasDatetime = false;
@@ -86,7 +76,7 @@ void FillRecord(ForecastRecord &record, uint32_t timestep, const DateSettings &d
     SetPressure(record, work, length);
 
     if (Read(work, kTemperatureCapacity, timestep, "temperature") > 0)
-        record.temperature = TemperatureValue(work);
+        record.temperature = DecimalDegrees(work);
 
     if (Read(record.humidity, kHumidityCapacity, timestep, "humidity") > 0)
         TextAppend(record.humidity, sizeof record.humidity, "%");
@@ -113,38 +103,20 @@ void ClearRecord(ForecastRecord &record) {
 }
 
 void ReadForecastDocument(SixcastInstance *instance, const char *fileName) {
-    uint32_t document = XmlDocumentCreate();
-    if (document == 0)
-        return;
-    if (XmlDocumentLoadFile(fileName, document) != 0) {
-        XmlRelease(document);
-        return;
-    }
-    DateSettings dates = QueryDateSettings();
-
-    uint32_t weather = XmlFindChild(document, "weather");
-    uint32_t point = weather != 0 ? XmlFindChild(weather, "point") : 0;
-    uint32_t children = point != 0 ? XmlChildrenOpen(point) : 0;
-
+    struct Reading {
+        SixcastInstance *instance;
+        CountryDate dates;
+    } reading{instance, QueryCountryDate()};
+    auto fill = [](void *context, uint32_t index, uint32_t timestep) {
+        Reading &r = *static_cast<Reading *>(context);
+        ForecastRecord &record = r.instance->area.records[index];
+        ClearRecord(record);
+        FillRecord(record, timestep, r.dates);
+    };
+    const NamedChildren names{"weather", "point", "timestep", kMaxRecords};
     uint32_t count = 0;
-    while (children != 0 && count < kMaxRecords) {
-        uint32_t child = XmlChildNext(children);
-        if (child == 0)
-            break;
-        if (NodeNameIs(child, "timestep") != 0) {
-            ForecastRecord &record = instance->area.records[count++];
-            ClearRecord(record);
-            FillRecord(record, child, dates);
-        }
-        XmlRelease(child);
-    }
-
-    if (children != 0)
-        XmlChildrenClose(children);
-    XmlRelease(point);
-    XmlRelease(weather);
-    XmlRelease(document);
-    instance->recordCount = count;
+    if (VisitNamedChildren(fileName, names, fill, &reading, &count))
+        instance->recordCount = count;
 }
 
 } // namespace sixcast

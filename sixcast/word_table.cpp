@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "owned_text.h"
 #include "text.h"
 
 namespace sixcast {
@@ -16,20 +17,6 @@ const char *const kDefaults[kWordCount] = {
 
 char *gWords[kWordCount] = {}; // module-wide, written only by Make/FreeWordTable
 
-void *SystemAllocate(std::size_t bytes) {
-    return std::malloc(bytes);
-}
-
-WordAllocator gAllocate = SystemAllocate;
-
-char *OwnedCopy(const char *text) {
-    std::size_t length = std::strlen(text);
-    char *copy = static_cast<char *>(gAllocate(length + 1));
-    if (copy != nullptr)
-        std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 } // namespace
 
 const char *WordDefault(Word word) {
@@ -41,9 +28,9 @@ char *TranslateWord(const HostServices *host, const char *english) {
     if (host != nullptr && host->translate != nullptr &&
         host->translate(english, translation, sizeof translation) != 0) {
         translation[sizeof translation - 1] = '\0'; // a host that overran its size still ends here
-        return OwnedCopy(translation);
+        return OwnedTextCopy(translation);
     }
-    return OwnedCopy(english);
+    return OwnedTextCopy(english);
 }
 
 void MakeWordTable(const HostServices *host) {
@@ -65,10 +52,6 @@ const char *WordText(int32_t word) {
 
 int32_t WordIfPresent(int32_t word) {
     return WordText(word) != nullptr ? word : kNoWord;
-}
-
-void SetWordAllocator(WordAllocator allocate) {
-    gAllocate = allocate != nullptr ? allocate : SystemAllocate;
 }
 
 } // namespace sixcast

@@ -51,9 +51,4 @@ const char *WordText(int32_t word);
 // The word if it is present in the table, else kNoWord (also for kNoWord).
 int32_t WordIfPresent(int32_t word);
 
-// The allocation TranslateWord uses (its memory is released with free()).
-// nullptr restores malloc. Tests use it to make copies fail.
-using WordAllocator = void *(*)(std::size_t bytes);
-void SetWordAllocator(WordAllocator allocate);
-
 } // namespace sixcast

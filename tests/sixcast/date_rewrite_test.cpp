@@ -1,11 +1,9 @@
 // Forecast dates in the order and with the separator of the country.
-#include <clocale>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "date_rewrite.h"
-#include "test_locale.h"
 #include "text.h"
 
 namespace sixcast {
@@ -56,37 +54,11 @@ TEST(RewriteForecastDate, FollowsTheCountrysOrder) {
         SCOPED_TRACE(std::to_string(c.format) + " " + c.text);
         char text[kDateTextSize];
         TextCopy(text, sizeof text, c.text);
-        DateSettings settings{c.format, ""};
+        CountryDate settings{c.format, ""};
         TextCopy(settings.separator, sizeof settings.separator, c.separator);
         RewriteForecastDate(text, settings);
         EXPECT_STREQ(text, c.expected);
     }
-}
-
-struct LocaleCase {
-    const char *locale;
-    uint32_t format;
-    const char *separator;
-};
-
-// ce_RU writes year, day, month: an order that fits none of the three.
-const LocaleCase kLocales[] = {
-    {"en_US.UTF-8", 0, "/"},
-    {"de_DE.UTF-8", 1, "."},
-    {"sv_SE.UTF-8", 2, "-"},
-    {"ce_RU.UTF-8", 3, "."},
-};
-
-TEST(QueryDateSettings, FollowsTheTimeLocale) {
-    for (const LocaleCase &c : kLocales) {
-        SCOPED_TRACE(c.locale);
-        std::string why;
-        ASSERT_TRUE(UseTimeLocale(c.locale, &why)) << why;
-        DateSettings settings = QueryDateSettings();
-        EXPECT_EQ(settings.format, c.format);
-        EXPECT_STREQ(settings.separator, c.separator);
-    }
-    std::setlocale(LC_TIME, "C");
 }
 
 } // namespace

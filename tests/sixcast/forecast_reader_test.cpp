@@ -9,6 +9,7 @@
 
 #include "forecast_reader.h"
 #include "loopback_server.h"
+#include "owned_text.h"
 #include "test_host.h"
 #include "test_locale.h"
 
@@ -37,7 +38,7 @@ class ForecastReader : public testing::Test {
     }
     void TearDown() override {
         FreeWordTable();
-        SetWordAllocator(nullptr);
+        SetTextAllocator(nullptr);
         std::setlocale(LC_TIME, "C");
     }
     void MakeWords() { MakeWordTable(testhost::Host::instance().services()); }
@@ -104,7 +105,7 @@ void *NoMemory(std::size_t) {
 }
 
 TEST_F(ForecastReader, AbsentWordsGiveNoReferenceAndNoUnit) {
-    SetWordAllocator(NoMemory);
+    SetTextAllocator(NoMemory);
     MakeWords();
     EXPECT_EQ(Read("fields.xml")[0], "full|40%|750|-3|12345%|-|3|-");
     EXPECT_EQ(Read("lengths.xml")[1], "18||" + std::string(18, '2') + "|1000||-|" + std::string(9, '9') + "|-");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "forecast_words.h"
+#include "owned_text.h"
 #include "test_host.h"
 #include "word_table.h"
 
@@ -83,7 +84,7 @@ class WordTable : public testing::Test {
     }
     void TearDown() override {
         FreeWordTable();
-        SetWordAllocator(nullptr);
+        SetTextAllocator(nullptr);
     }
     const HostServices *host() { return testhost::Host::instance().services(); }
 };
@@ -102,7 +103,7 @@ TEST_F(WordTable, TranslateWordCopiesTheTranslationOrTheWord) {
 
 TEST_F(WordTable, TranslateWordGivesNoneWhenTheCopyFails) {
     gFailing = 1;
-    SetWordAllocator(FailingAllocate);
+    SetTextAllocator(FailingAllocate);
     EXPECT_EQ(TranslateWord(host(), "snow"), nullptr);
 }
 
@@ -122,7 +123,7 @@ TEST_F(WordTable, HoldsTheThirteenWordsInTableOrder) {
 
 TEST_F(WordTable, AWordWhoseCopyFailedIsAbsent) {
     gFailing = (1u << kNorthEast) | (1u << kMetresPerSecond);
-    SetWordAllocator(FailingAllocate);
+    SetTextAllocator(FailingAllocate);
     MakeWordTable(host());
     EXPECT_EQ(WordText(kNorthEast), nullptr);
     EXPECT_EQ(WordText(kMetresPerSecond), nullptr);

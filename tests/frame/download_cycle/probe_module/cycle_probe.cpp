@@ -148,14 +148,6 @@ PLUGIN_EXPORT uint32_t GetResult(void *block, const DisplayPrefs *, uint32_t out
 PLUGIN_EXPORT uint32_t Update(void *block, uint32_t cancelSem) {
     ProbeInstance &probe = Instance(block);
     ErrorArea area{&probe.errorFlag, probe.area.errorText, kAreaSize, &probe.itemCount};
-    DownloadCycle cycle{};
-    cycle.store = BodyStore::TemporaryFile;
-    cycle.host = g_host;
-    cycle.instance = &probe;
-    cycle.headers = probe.headers;
-    cycle.prepare = ComposeAddress;
-    cycle.read = ReadItems;
-    cycle.area = &area;
-    cycle.resultList = FIELD_LIST_NONE;
-    return RunDownloadCycle(cycle, cancelSem);
+    return RunDownloadCycle(AreaFileCycle(g_host, &probe, probe.headers, ComposeAddress, ReadItems, &area),
+                            cancelSem);
 }

@@ -1,0 +1,12 @@
+// The request headers every instance sends with its downloads.
+#pragma once
+
+#include <cstdint>
+
+constexpr char kAcceptDocuments[] = "text/plain, text/html, text/xml, application/xml";
+constexpr char kAcceptText[] = "text/plain, text/html";
+
+// A new header list with "User-Agent", "Accept" (accept) and "Connection",
+// in that order; FIELD_LIST_NONE when the list cannot be created, and the
+// downloads then go out without them.
+uint32_t CreateRequestHeaders(const char *accept);
