@@ -11,14 +11,14 @@
 #include "station.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
-    FuzzSetting setting(obsfeed::kStationKey, data, size);
+    FuzzSetting setting({obsfeed::kStationKey}, data, size);
     if (!setting.ok())
         return 0;
     ObsInstance station{};
     if (obsfeed::Init(setting.list(), &station) != INIT_READY)
         return 0;
-    std::string stored = setting.storedBy([&](uint32_t list) { return obsfeed::Store(&station, list); });
-    std::string given = setting.value();
+    std::string stored = FuzzSetting::storedBy(obsfeed::kStationKey, [&](uint32_t list) { return obsfeed::Store(&station, list); });
+    std::string given = setting.value(0);
     if (stored.size() != 4 || given.size() != 4)
         std::abort();
     for (std::size_t i = 0; i < 4; ++i)
