@@ -27,6 +27,7 @@ struct SoakPlugin {
 
 const SoakPlugin kPlugins[] = {
     {{"sixcast", "SIXCAST_HOST", "rp5.id", "274"}, "sixcast/forecast.xml"},
+    {{"daycast", "DAYCAST_HOST", "wundgr.query", "UUEE"}, "daycast/three.xml"},
     {{"obsfeed", "OBSFEED_HOST", "ICAO", "KDEN"}, "obsfeed/KDEN.TXT"},
 };
 

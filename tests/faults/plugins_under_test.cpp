@@ -16,17 +16,35 @@ std::string Forecast() {
 }
 
 // A comment before the root's end tag: never enumerated, so never read.
-std::string PaddedForecast(std::size_t size) {
-    std::string document = Forecast();
-    std::size_t end = document.rfind("</weather>");
+std::string PaddedDocument(std::string document, const char *endTag, std::size_t size) {
+    std::size_t end = document.rfind(endTag);
     std::size_t filler = size - document.size() - 7; // "<!--" and "-->"
     document.insert(end, "<!--" + std::string(filler, 'x') + "-->");
     return document;
 }
 
-std::string CutForecast() {
-    std::string document = Forecast();
+std::string FirstHalf(const std::string &document) {
     return document.substr(0, document.size() / 2);
+}
+
+std::string PaddedForecast(std::size_t size) {
+    return PaddedDocument(Forecast(), "</weather>", size);
+}
+
+std::string CutForecast() {
+    return FirstHalf(Forecast());
+}
+
+std::string DailyForecast() {
+    return loopback::fixture("daycast/three.xml");
+}
+
+std::string PaddedDailyForecast(std::size_t size) {
+    return PaddedDocument(DailyForecast(), "</forecast>", size);
+}
+
+std::string CutDailyForecast() {
+    return FirstHalf(DailyForecast());
 }
 
 std::string Report() {
@@ -80,6 +98,17 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          kFileLimit,
          CutForecast,
          {}, // a document that does not load shows nothing
+         {},
+         {}},
+        {{"daycast", "DAYCAST_HOST", "wundgr.query", "UUEE"},
+         DailyForecast,
+         {{"Time", "6/05/2026, 9:00 PM MSK"}, {"Temperature", "-3..5C"}, {"Falls", "Chance of Snow"}, {"-", "-"},
+          {"Time", ""}, {"Temperature", "-3..0C"}, {"Falls", "Thunderstorm"}, {"-", "-"},
+          {"Time", "12/12/2026, "}, {"Temperature", "7..C"}, {"Falls", ""}},
+         PaddedDailyForecast,
+         kFileLimit,
+         CutDailyForecast,
+         {},
          {},
          {}},
         {{"obsfeed", "OBSFEED_HOST", "ICAO", "KDEN"},
