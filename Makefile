@@ -32,9 +32,11 @@ test-sanitize: setup
 demo: build
 	@./scripts/demo $(BUILD)
 
-# Benchmarks of the readers (Google Benchmark), in an optimised build.
+# Benchmarks of the readers (Google Benchmark), in an optimised build, and
+# of the download path against the curl command (docs/PERFORMANCE.md).
 bench: build
-	$(BUILD)/bin/readers_bench
+	python3 bench/reader_ratios.py $(BUILD)/bin/readers_bench
+	$(BUILD)/bin/download_bench
 	$(BUILD)/bin/soak_bench $(SOAK_CYCLES)
 
 # Every fuzz target for FUZZ_SECONDS, in a clang build with ASan and UBSan.

@@ -1,7 +1,11 @@
 // How long the readers take on a realistic document: the decoded METAR
-// report in memory, the rp5 forecast and the daily forecast from a file,
-// each including the field-list or XML work it does.
+// report in memory and each XML reader on its document from a file, each
+// including the field-list or XML work it does. Every XML reader runs
+// beside pugixml's own load and walk of the same file ("Pugixml/<name>"),
+// so bench/reader_ratios can state the reader as a ratio to it.
+// The daily forecast reader runs on the demo's sample document.
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 
 #include <cstring>
 #include <fstream>
@@ -54,10 +58,11 @@ void DecodedReport(benchmark::State &state) {
 }
 BENCHMARK(DecodedReport);
 
-void ForecastDocument(benchmark::State &state) {
+// --- the XML readers, one row per document ---
+
+void ReadSixcast(benchmark::State &state, const std::string &path) {
     static const HostServices host{}; // no translation: the English words
     sixcast::MakeWordTable(&host);
-    const std::string path = FixturePath("sixcast/forecast.xml");
     sixcast::SixcastInstance instance{};
     for (auto _ : state) {
         sixcast::ReadForecastDocument(&instance, path.c_str());
@@ -67,7 +72,39 @@ void ForecastDocument(benchmark::State &state) {
         state.SkipWithError("the forecast fixture gave no records");
     sixcast::FreeWordTable();
 }
-BENCHMARK(ForecastDocument);
+
+struct XmlDocument {
+    const char *name;    // of the module whose reader it is
+    const char *fixture; // under tests/fixtures
+    void (*read)(benchmark::State &, const std::string &path);
+};
+
+const XmlDocument kXmlDocuments[] = {
+    {"sixcast", "sixcast/forecast.xml", ReadSixcast},
+    // daycast and ratefeed: a reader function as above and a row here.
+};
+
+// pugixml's own work on the same file: load it, then visit every node and
+// touch its name and value, as a reader at least does.
+void PugixmlLoadAndWalk(benchmark::State &state, const std::string &path) {
+    struct Walker : pugi::xml_tree_walker {
+        std::size_t bytes = 0;
+        bool for_each(pugi::xml_node &node) override {
+            bytes += std::strlen(node.name()) + std::strlen(node.value());
+            return true;
+        }
+    };
+    for (auto _ : state) {
+        pugi::xml_document document;
+        if (!document.load_file(path.c_str())) {
+            state.SkipWithError("pugixml cannot load the document");
+            return;
+        }
+        Walker walker;
+        document.traverse(walker);
+        benchmark::DoNotOptimize(walker.bytes);
+    }
+}
 
 void DailyForecast(benchmark::State &state) {
     const std::string path = std::string(BENCH_DEMO_DIR) + "/auto/wui/geo/ForecastXML/index.xml";
@@ -83,4 +120,14 @@ BENCHMARK(DailyForecast);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    for (const XmlDocument &document : kXmlDocuments) {
+        std::string path = FixturePath(document.fixture);
+        benchmark::RegisterBenchmark((std::string("XmlReader/") + document.name).c_str(), document.read, path);
+        benchmark::RegisterBenchmark((std::string("Pugixml/") + document.name).c_str(), PugixmlLoadAndWalk, path);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

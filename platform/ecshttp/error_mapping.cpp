@@ -70,7 +70,12 @@ uint32_t TransferFailure(long osErrno) {
 
 } // namespace
 
-uint32_t MapTransferResult(CURLcode code, long osErrno) {
+uint32_t MapTransferResult(CURLcode code, long osErrno, bool readingHead) {
+    // libcurl refuses a response head larger than it takes with
+    // CURLE_OUT_OF_MEMORY (one line too long) or with CURLE_RECV_ERROR and
+    // no errno (too many lines): a bad reply, not a lack of memory.
+    if (readingHead && (code == CURLE_OUT_OF_MEMORY || (code == CURLE_RECV_ERROR && osErrno == 0)))
+        return HTTP_BAD_RESPONSE;
     switch (code) {
     case CURLE_OK:
         return HTTP_COMPLETE;

@@ -14,7 +14,9 @@ namespace ecshttp {
 namespace {
 
 constexpr long kMaxRedirects = 5;
-constexpr std::chrono::milliseconds kWaitUnit{100};
+// Short, because a caller looks at its cancel signal between idle waits;
+// each idle wait still blocks for the whole unit.
+constexpr std::chrono::milliseconds kWaitUnit{10};
 constexpr long long kLongestPollMs = 1000; // one poll; a longer wait polls again
 
 // One receive takes up to kReceiveBuffer bytes; libcurl hands them over in
@@ -153,7 +155,7 @@ void HttpConnection::perform() {
         CURLcode result = msg->data.result;
         long osErrno = 0;
         curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osErrno);
-        finish(callbackOutOfMemory_ ? uint32_t{HTTP_NO_MEMORY} : MapTransferResult(result, osErrno));
+        finish(callbackOutOfMemory_ ? uint32_t{HTTP_NO_MEMORY} : MapTransferResult(result, osErrno, readingHead_));
         return;
     }
 }
@@ -239,6 +241,7 @@ uint32_t HttpConnection::statusLine(char *buffer, uint32_t size) const {
 size_t HttpConnection::onBody(char *data, size_t, size_t count, void *self) {
     auto *c = static_cast<HttpConnection *>(self);
     c->connecting_ = false;
+    c->readingHead_ = false;
     c->lastActivity_ = Clock::now();
     if (!c->body_.accepts(count)) {
         c->paused_ = true;
@@ -284,6 +287,7 @@ void HttpConnection::headerLine(const char *data, size_t n) {
 int HttpConnection::onRequestReady(void *self, char *, char *, int, int) {
     auto *c = static_cast<HttpConnection *>(self);
     c->connecting_ = false;
+    c->readingHead_ = true; // also for each redirect's request
     c->lastActivity_ = Clock::now();
     return CURL_PREREQFUNC_OK;
 }

@@ -72,6 +72,7 @@ class HttpConnection {
     std::chrono::milliseconds connectTimeout_{0};
     std::chrono::milliseconds stallTimeout_{0};
     bool connecting_ = true; // no request is under way on an open connection
+    bool readingHead_ = false; // a request was sent and no body byte has come
     Clock::time_point lastActivity_;
     Clock::time_point giveUpAt_; // the end of the whole download's time
 };

@@ -71,7 +71,7 @@ uint32_t HTTPClntReqFldGetAt(uint32_t list, uint32_t index, char *key, uint32_t 
 /* Starts a GET of url (http or https) with the fields of headers as request
  * headers (none for FIELD_LIST_NONE). flags: pass 33. 0: *connection set. */
 uint32_t HTTPClntOpen(const char *url, uint32_t *connection, uint32_t flags, uint32_t headers);
-/* Waits up to waitUnits * 100 ms: HTTP_OK body bytes can be read,
+/* Waits up to waitUnits * 10 ms: HTTP_OK body bytes can be read,
  * HTTP_NOTHING_YET nothing yet, HTTP_COMPLETE the response is complete and
  * all of its body has been read, else an error code. */
 uint32_t HTTPClntWait(uint32_t connection, uint32_t waitUnits);

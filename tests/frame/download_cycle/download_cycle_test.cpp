@@ -402,11 +402,13 @@ TEST_P(OutcomeTest, OneResultOrError) {
 
     uint32_t sem = cancel_.handle();
     std::thread poster;
+    std::chrono::steady_clock::time_point postedAt;
     if (outcome.cancel == Cancel::PostedBefore)
         cancel_.post();
     if (outcome.cancel == Cancel::PostedDuringSilence)
-        poster = std::thread([this] {
+        poster = std::thread([this, &postedAt] {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPostAfterMs));
+            postedAt = std::chrono::steady_clock::now();
             cancel_.post();
         });
     if (outcome.cancel == Cancel::InvalidHandle) {
@@ -415,8 +417,11 @@ TEST_P(OutcomeTest, OneResultOrError) {
     }
 
     uint32_t rc = Run(shape, url, sem);
-    if (poster.joinable())
+    auto endedAt = std::chrono::steady_clock::now();
+    if (poster.joinable()) {
         poster.join();
+        EXPECT_LT(endedAt - postedAt, std::chrono::seconds(1)) << "a cancel ends the next idle wait";
+    }
 
     EXPECT_EQ(rc, 1u);
     EXPECT_EQ(probe_.prepareCalls, 1);

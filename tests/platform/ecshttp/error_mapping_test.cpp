@@ -15,6 +15,7 @@ struct MappingCase {
     CURLcode code;
     long osErrno;
     uint32_t expected;
+    bool readingHead = false; // the request was sent, no body byte came yet
 };
 
 const MappingCase kMappingCases[] = {
@@ -45,6 +46,10 @@ const MappingCase kMappingCases[] = {
     {"TlsHandshake", CURLE_SSL_CONNECT_ERROR, 0, HTTP_CONNECTION_ERROR},
     {"MalformedUrl", CURLE_URL_MALFORMAT, 0, HTTP_BAD_URL},
     {"AbortedWrite", CURLE_WRITE_ERROR, 0, HTTP_INTERNAL},
+    // A head too large for libcurl; the same codes elsewhere keep their meaning.
+    {"HeadLineTooLong", CURLE_OUT_OF_MEMORY, 0, HTTP_BAD_RESPONSE, true},
+    {"HeadTooLarge", CURLE_RECV_ERROR, 0, HTTP_BAD_RESPONSE, true},
+    {"ResetWhileReadingHead", CURLE_RECV_ERROR, ECONNRESET, HTTP_CONNECTION_LOST, true},
 };
 
 void PrintTo(const MappingCase &c, std::ostream *out) { *out << c.name; }
@@ -53,7 +58,7 @@ class ErrorMapping : public ::testing::TestWithParam<MappingCase> {};
 
 TEST_P(ErrorMapping, GivesClientCode) {
     const MappingCase &c = GetParam();
-    EXPECT_EQ(ecshttp::MapTransferResult(c.code, c.osErrno), c.expected);
+    EXPECT_EQ(ecshttp::MapTransferResult(c.code, c.osErrno, c.readingHead), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ecshttp, ErrorMapping, ::testing::ValuesIn(kMappingCases),

@@ -143,6 +143,17 @@ std::function<std::vector<Script>()> Plays(Script script) {
     return [script] { return std::vector<Script>{script}; };
 }
 
+// count header lines "X-Field-n: aaa..." of length bytes each, CR LF included.
+std::string ManyHeaderLines(int count, std::size_t length) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        std::string line = "X-Field-" + std::to_string(i) + ": ";
+        line.append(length - line.size() - 2, 'a');
+        lines += line + "\r\n";
+    }
+    return lines;
+}
+
 const FetchCase kFetchCases[] = {
     {"OkWithBody",
      [] { return std::vector<Script>{{Step::send(loopback::response(200, "OK", loopback::fixture("ecshttp/body.xml")))}}; },
@@ -158,6 +169,14 @@ const FetchCase kFetchCases[] = {
     {"ClosedMidBody", Plays("ecshttp/closes_mid_body.http"), kTestStallMs, HTTP_CONNECTION_LOST, 0, "", Bytes("")},
     {"ClosedWithoutReply", Plays(Script{Step::close()}), kTestStallMs, HTTP_CONNECTION_LOST, 0, "", Bytes("")},
     {"ReplyIsNotHttp", Plays("ecshttp/not_http.txt"), kTestStallMs, HTTP_BAD_RESPONSE, 0, "", Bytes("")},
+    // A head larger than the client takes is a bad reply, not a lack of memory.
+    {"HugeHeaderLine",
+     Plays(Script{Step::send(loopback::response(200, "OK", "x", "X-Big: " + std::string(200000, 'a') + "\r\n"))}),
+     kTestStallMs, HTTP_BAD_RESPONSE, 0, "", Bytes("")},
+    {"HugeHeadOfManyLines", Plays(Script{Step::send(loopback::response(200, "OK", "x", ManyHeaderLines(4000, 100)))}),
+     kTestStallMs, HTTP_BAD_RESPONSE, 0, "", Bytes("")},
+    {"HugeStatusLine", Plays(Script{Step::send("HTTP/1.1 200 " + std::string(200000, 'b') + "\r\n\r\n")}),
+     kTestStallMs, HTTP_BAD_RESPONSE, 0, "", Bytes("")},
     {"SilentServer", Plays(Script{Step::pause(30000)}), 300, HTTP_STALLED, 0, "", Bytes("")},
     {"SilentMidBody",
      Plays(Script{Step::send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part"), Step::pause(30000)}), 300,
@@ -377,7 +396,7 @@ TEST_F(HttpClient, WaitBlocksForItsUnitsAndNoLonger) {
     ASSERT_EQ(HTTPClntOpen(server.url("/").c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
     EXPECT_EQ(HTTPClntWait(connection, 0), HTTP_NOTHING_YET);
     auto start = Clock::now();
-    EXPECT_EQ(HTTPClntWait(connection, 3), HTTP_NOTHING_YET);
+    EXPECT_EQ(HTTPClntWait(connection, 30), HTTP_NOTHING_YET); // units of 10 ms
     auto took = Clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(290)) << "an idle wait must block, not spin";
     EXPECT_LT(took, std::chrono::milliseconds(3000));
