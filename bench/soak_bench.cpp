@@ -1,17 +1,25 @@
 // Soak: many download cycles per plug-in against a loopback server, each
 // one a whole instance life (Init, Update, GetResult, Done) of a module
 // loaded once. Open descriptors and resident memory are sampled after a
-// warm-up and along the way; both must stay flat.
+// warm-up and along the way; both must stay flat (under AddressSanitizer
+// the live heap stands in for the resident size).
 //   soak_bench [cycles per plug-in, default 10000]
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer runtime's count of live heap bytes.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "loopback_server.h"
 #include "open_descriptors.h"
@@ -33,7 +41,7 @@ const SoakPlugin kPlugins[] = {
 
 constexpr int kWarmUp = 200;                  // cycles before the first sample
 constexpr int kSamples = 4;                   // samples after the warm-up
-constexpr long kRssSlackKiB = 2048;           // growth still counted as flat
+constexpr long kRssSlackKiB = 2048;           // growth still counted as flat (resident or heap)
 
 // The loopback server in a child process, so that its sockets, its thread
 // and the request heads it records are not counted as the plug-in's.
@@ -88,6 +96,23 @@ long ResidentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Heap bytes in use. Under AddressSanitizer the resident size grows with
+// its quarantine of freed blocks, so the flat measure there is the heap
+// the allocator counts as live.
+long HeapKiB() {
+#ifdef __SANITIZE_ADDRESS__
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+#endif
+}
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kResidentIsFlat = false;
+#else
+constexpr bool kResidentIsFlat = true;
+#endif
+
 // Runs cycles instance lives; false when a cycle did not show the
 // document or descriptors or memory grew.
 bool Soak(const SoakPlugin &plugin, int cycles) {
@@ -110,7 +135,7 @@ bool Soak(const SoakPlugin &plugin, int cycles) {
     }
     bool ok = true;
     std::size_t descriptors = 0;
-    long firstKiB = 0;
+    long firstKiB = 0, firstHeapKiB = 0;
     auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= cycles; ++i) {
         testhost::Host::instance().reset(); // the test host's own record of names handed out
@@ -124,12 +149,17 @@ bool Soak(const SoakPlugin &plugin, int cycles) {
             continue;
         std::size_t open = testhost::OpenDescriptors().size();
         long kib = ResidentKiB();
+        long heapKiB = HeapKiB();
         if (i == kWarmUp) {
             descriptors = open;
             firstKiB = kib;
+            firstHeapKiB = heapKiB;
         }
-        std::printf("%s: cycle %6d  descriptors %zu  resident %ld KiB\n", plugin.setup.name, i, open, kib);
-        if (i > kWarmUp && (open != descriptors || kib - firstKiB > kRssSlackKiB))
+        std::printf("%s: cycle %6d  descriptors %zu  resident %ld KiB  heap %ld KiB\n", plugin.setup.name, i, open,
+                    kib, heapKiB);
+        bool grew = open != descriptors || heapKiB - firstHeapKiB > kRssSlackKiB ||
+                    (kResidentIsFlat && kib - firstKiB > kRssSlackKiB);
+        if (i > kWarmUp && grew)
             ok = false;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -514,7 +514,7 @@ void PrintTo(const LimitCase &c, std::ostream *out) {
 
 class LimitTest : public CycleTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(LimitTest, DocumentFitsOrIsDropped) {
+TEST_P(LimitTest, FitsOrIsDropped) {
     const LimitCase &c = GetParam();
     std::string body = Pattern(c.bodySize);
     loopback::Server server({loopback::Step::send(loopback::response(200, "OK", body))});
