@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     daycast::DaycastInstance instance{};
     if (daycast::Init(setting.list(), &instance) != INIT_READY)
         return 0;
-    std::string stored = FuzzSetting::storedBy(daycast::kQueryKey, [&](uint32_t list) { return daycast::Store(&instance, list); });
+    std::string stored =
+        FuzzSetting::storedBy(daycast::kQueryKey, [&](uint32_t list) { return daycast::Store(&instance, list); });
     std::string used = setting.value(0).empty() ? setting.value(1) : setting.value(0);
     if (stored.empty() || stored != used.substr(0, 31))
         std::abort();

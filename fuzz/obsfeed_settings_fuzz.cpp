@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     ObsInstance station{};
     if (obsfeed::Init(setting.list(), &station) != INIT_READY)
         return 0;
-    std::string stored = FuzzSetting::storedBy(obsfeed::kStationKey, [&](uint32_t list) { return obsfeed::Store(&station, list); });
+    std::string stored =
+        FuzzSetting::storedBy(obsfeed::kStationKey, [&](uint32_t list) { return obsfeed::Store(&station, list); });
     std::string given = setting.value(0);
     if (stored.size() != 4 || given.size() != 4)
         std::abort();

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     sixcast::SixcastInstance instance{};
     if (sixcast::Init(setting.list(), &instance) != INIT_READY)
         return 0;
-    std::string stored = FuzzSetting::storedBy(sixcast::kSettingKey, [&](uint32_t list) { return sixcast::Store(&instance, list); });
+    std::string stored =
+        FuzzSetting::storedBy(sixcast::kSettingKey, [&](uint32_t list) { return sixcast::Store(&instance, list); });
     if (stored.empty() || stored.find_first_not_of("0123456789") != std::string::npos)
         std::abort();
     sixcast::Done(&instance);

@@ -60,26 +60,30 @@ std::vector<Script> Plays(Script script) {
     return {std::move(script)};
 }
 
-Fields ShowsError(const PluginUnderTest &, const char *text) {
-    return Error(text);
+// The same error text whatever the plug-in.
+std::function<Fields(const PluginUnderTest &)> ShowsError(const char *text) {
+    return [text](const PluginUnderTest &) { return Error(text); };
 }
 
 const std::vector<Fault> kFaults = {
     {"Refused", [](const PluginUnderTest &) { return std::vector<Script>{}; },
-     [](const PluginUnderTest &p) { return ShowsError(p, "Connection refused"); }},
+     ShowsError("Connection refused")},
     {"Silent", [](const PluginUnderTest &) { return Plays({Step::pause(30000)}); },
-     [](const PluginUnderTest &p) { return ShowsError(p, "Connection time out"); }, kShortStallMs},
+     ShowsError("Connection time out"), kShortStallMs},
     {"ResetMidBody",
      [](const PluginUnderTest &p) {
          std::string whole = Ok(p.document());
          return Plays({Step::send(whole.substr(0, whole.size() - 100)), Step::pause(100), Step::reset()});
      },
-     [](const PluginUnderTest &p) { return ShowsError(p, "Connection lost"); }},
-    {"NotFound", [](const PluginUnderTest &) { return Plays({Step::send(loopback::response(404, "Not Found", "gone"))}); },
-     [](const PluginUnderTest &p) { return ShowsError(p, "HTTP/1.1 404 Not Found"); }},
+     ShowsError("Connection lost")},
+    {"NotFound",
+     [](const PluginUnderTest &) { return Plays({Step::send(loopback::response(404, "Not Found", "gone"))}); },
+     ShowsError("HTTP/1.1 404 Not Found")},
     {"ServerError",
-     [](const PluginUnderTest &) { return Plays({Step::send(loopback::response(500, "Internal Server Error", "oops"))}); },
-     [](const PluginUnderTest &p) { return ShowsError(p, "HTTP/1.1 500 Internal Server Error"); }},
+     [](const PluginUnderTest &) {
+         return Plays({Step::send(loopback::response(500, "Internal Server Error", "oops"))});
+     },
+     ShowsError("HTTP/1.1 500 Internal Server Error")},
     {"RedirectChain",
      [](const PluginUnderTest &p) {
          return std::vector<Script>{{Step::send(Redirect("/moved/1"))},
@@ -89,11 +93,11 @@ const std::vector<Fault> kFaults = {
      },
      [](const PluginUnderTest &p) { return p.documentResult; }},
     {"RedirectLoop", [](const PluginUnderTest &) { return Plays({Step::send(Redirect("/again"))}); },
-     [](const PluginUnderTest &p) { return ShowsError(p, "Invalid response"); }},
+     ShowsError("Invalid response")},
     {"RedirectToFtp", [](const PluginUnderTest &) { return Plays({Step::send(Redirect("ftp://127.0.0.1/x"))}); },
-     [](const PluginUnderTest &p) { return ShowsError(p, "Invalid response"); }},
+     ShowsError("Invalid response")},
     {"NotHttp", [](const PluginUnderTest &) { return Plays({Step::send("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n")}); },
-     [](const PluginUnderTest &p) { return ShowsError(p, "Invalid response"); }},
+     ShowsError("Invalid response")},
     {"Empty200", [](const PluginUnderTest &) { return Plays({Step::send(Ok(""))}); },
      [](const PluginUnderTest &p) { return p.emptyResult; }},
     {"Truncated", [](const PluginUnderTest &p) { return Plays({Step::send(Ok(p.truncated()))}); },
@@ -101,22 +105,24 @@ const std::vector<Fault> kFaults = {
     {"PlainText200",
      [](const PluginUnderTest &) { return Plays({Step::send(Ok("Service unavailable, try again later.\n"))}); },
      [](const PluginUnderTest &p) { return p.notDocumentResult; }},
-    {"LargeInLimit", [](const PluginUnderTest &p) { return Plays({Step::send(Ok(p.padded(p.bodyLimit - p.bodyLimit / 16)))}); },
+    {"LargeInLimit",
+     [](const PluginUnderTest &p) { return Plays({Step::send(Ok(p.padded(p.bodyLimit - p.bodyLimit / 16)))}); },
      [](const PluginUnderTest &p) { return p.documentResult; }},
     // A body past the limit ends the download with nothing shown.
-    {"Oversized", [](const PluginUnderTest &p) { return Plays({Step::send(Ok(p.padded(p.bodyLimit + p.bodyLimit / 16)))}); },
+    {"Oversized",
+     [](const PluginUnderTest &p) { return Plays({Step::send(Ok(p.padded(p.bodyLimit + p.bodyLimit / 16)))}); },
      [](const PluginUnderTest &) { return Fields{}; }},
     // One byte every 50 ms: never silent for the stall time-out.
     {"DripPastDeadline",
      [](const PluginUnderTest &) {
          return Plays(loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 200, 50));
      },
-     [](const PluginUnderTest &p) { return ShowsError(p, "Connection time out"); }, kStallMs, kDeadlineMs},
+     ShowsError("Connection time out"), kStallMs, kDeadlineMs},
     {"HugeHeader",
      [](const PluginUnderTest &p) {
          return Plays({Step::send(Ok(p.document(), "X-Filler: " + std::string(200 * 1024, 'h') + "\r\n"))});
      },
-     [](const PluginUnderTest &p) { return ShowsError(p, "Invalid response"); }},
+     ShowsError("Invalid response")},
 };
 
 void PrintTo(const Fault &fault, std::ostream *out) {
