@@ -161,6 +161,8 @@ TEST_P(Matrix, Shows) {
     if (fault.deadlineMs != 0) {
         HTTPClntSetDeadline(fault.deadlineMs);
     }
+    const std::string &tempDir = testhost::Host::instance().tempDir();
+    std::vector<std::string> filesBefore = FilesIn(tempDir);
     std::set<int> before = testhost::OpenDescriptors();
     testhost::InstanceRun run;
     {
@@ -177,7 +179,7 @@ TEST_P(Matrix, Shows) {
     ASSERT_TRUE(run.ready);
     EXPECT_EQ(run.updated, 1u);
     EXPECT_EQ(run.result, fault.shows(plugin));
-    EXPECT_EQ(FilesIn(testhost::Host::instance().tempDir()), std::vector<std::string>{}) << "temporary file left";
+    EXPECT_EQ(FilesIn(tempDir), filesBefore) << "temporary file left";
     EXPECT_EQ(testhost::OpenDescriptors(), before) << "descriptor left open";
 }
 
