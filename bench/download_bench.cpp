@@ -5,8 +5,9 @@
 // drives it (2048-byte reads, the bytes kept nowhere), `curl -o /dev/null`,
 // the whole download cycle into a temporary file, and `curl -o` into a file
 // in the same directory. curl's own time_total is used, so neither side
-// pays for starting a process. Figures are medians over the rounds; the
-// ratios are what counts, since other work on the machine moves both sides.
+// pays for starting a process. Times are medians over the rounds, ratios
+// the median of each round's ratio of the two sides; the ratios are what
+// counts, since other work on the machine moves both sides.
 //
 // download_bench [rounds] [megabytes] [cancel samples]
 #include <sys/resource.h>
@@ -76,8 +77,8 @@ double LibraryPath(const std::string &url, std::size_t expected) {
             break;
         got += count;
     }
+    double took = Seconds(Clock::now() - start); // the transfer's end, as curl's time_total
     HTTPClntClose(connection);
-    double took = Seconds(Clock::now() - start);
     return code == HTTP_COMPLETE && got == expected ? took : -1;
 }
 
@@ -204,7 +205,7 @@ CancelSample CancelOnce(const std::string &url, std::mt19937 &random) {
 } // namespace
 
 int main(int argc, char **argv) {
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
     long megabytes = argc > 2 ? std::atol(argv[2]) : 50;
     int cancelSamples = argc > 3 ? std::atoi(argv[3]) : 40;
     if (rounds < 1 || megabytes < 1 || cancelSamples < 1) {
@@ -240,8 +241,21 @@ int main(int argc, char **argv) {
         if (round == 1)
             residentBefore = PeakResidentKiB(); // round 0 warms up and is not counted
         std::vector<double> *into[4] = {&library, &curlNull, &cycle, &curlFile};
-        double times[4] = {LibraryPath(url, size), Curl(url, "/dev/null"), CycleIntoFile(url, size),
-                           CurlIntoFile(url, size)};
+        double times[4];
+        // Each pair runs side by side, in turns first, so a burst of other
+        // work on the machine or the order itself favours neither side.
+        bool libraryFirst = round % 2 == 0;
+        for (int pair = 0; pair < 2; ++pair) {
+            for (int turn = 0; turn < 2; ++turn) {
+                int i = 2 * pair + (turn == (libraryFirst ? 0 : 1) ? 0 : 1);
+                switch (i) {
+                case 0: times[0] = LibraryPath(url, size); break;
+                case 1: times[1] = Curl(url, "/dev/null"); break;
+                case 2: times[2] = CycleIntoFile(url, size); break;
+                default: times[3] = CurlIntoFile(url, size); break;
+                }
+            }
+        }
         const char *names[4] = {"library path", "curl -o /dev/null", "cycle into a file", "curl -o file"};
         for (int i = 0; ok && i < 4; ++i) {
             ok = times[i] >= 0;
@@ -258,13 +272,21 @@ int main(int argc, char **argv) {
 
     std::printf("download of %ld MB on loopback, medians of %d rounds\n", megabytes, rounds);
     double lib = Median(library), cn = Median(curlNull), cy = Median(cycle), cf = Median(curlFile);
+    std::vector<double> libraryRatios, cycleRatios; // of the two sides in each round
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        libraryRatios.push_back(library[i] / curlNull[i]);
+        cycleRatios.push_back(cycle[i] / curlFile[i]);
+    }
+    double libraryRatio = Median(libraryRatios), cycleRatio = Median(cycleRatios);
     std::printf("  library path, 2048-byte reads, no file  %8.4f s\n", lib);
     std::printf("  curl -o /dev/null (time_total)          %8.4f s\n", cn);
     std::printf("  whole cycle into a file                 %8.4f s\n", cy);
     std::printf("  curl -o file (time_total)               %8.4f s\n", cf);
-    std::printf("  library time / curl time                %8.3f   (target <= 1.11)\n", lib / cn);
-    std::printf("  library throughput / curl throughput    %8.3f   (target >= 0.90)\n", cn / lib);
-    std::printf("  cycle time / curl -o file time          %8.3f   (target <= 1.25)\n", cy / cf);
+    std::printf("  library time / curl time                %8.3f   (target <= 1.11; median of the rounds' ratios)\n",
+                libraryRatio);
+    std::printf("  library throughput / curl throughput    %8.3f   (target >= 0.90)\n", 1 / libraryRatio);
+    std::printf("  cycle time / curl -o file time          %8.3f   (target <= 1.25; median of the rounds' ratios)\n",
+                cycleRatio);
     std::printf("  peak resident growth over the rounds    %8ld KiB\n", residentGrowth);
 
     HTTPClntSetTimeouts(2000, 60000);

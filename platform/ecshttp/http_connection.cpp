@@ -24,7 +24,8 @@ constexpr long long kLongestPollMs = 1000; // one poll; a longer wait polls agai
 // receive when a piece is refused. The ring holds two receives, and the
 // transfer resumes once a whole receive fits again, so a held receive is
 // replayed at once and the transfer is paused at most once per fill.
-constexpr std::size_t kReceiveBuffer = 128 * 1024;
+// Larger receives and ring were measured faster up to these sizes.
+constexpr std::size_t kReceiveBuffer = 256 * 1024;
 constexpr std::size_t kUnreadBody = 2 * kReceiveBuffer;
 static_assert(kUnreadBody >= kReceiveBuffer && kReceiveBuffer >= CURL_MAX_WRITE_SIZE);
 
@@ -185,8 +186,9 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
         if (finished_)
             return outcome_;
         Clock::time_point now = Clock::now();
-        // A server that drips bytes keeps the stall timer from running out;
-        // the whole download's time ends it with the same code.
+        // However steadily bytes come (a drip keeps the stall timer from
+        // running out), the whole download's time ends it, with the stall's
+        // code; resumeIfRoom holds to it while the body is never drained.
         if (stalled(now) || now >= giveUpAt_) {
             finish(HTTP_STALLED);
             continue;
@@ -205,8 +207,13 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
 void HttpConnection::resumeIfRoom() {
     if (!paused_ || finished_ || !body_.accepts(kReceiveBuffer))
         return;
+    Clock::time_point now = Clock::now();
+    if (now >= giveUpAt_) {
+        finish(HTTP_STALLED);
+        return;
+    }
     paused_ = false;
-    lastActivity_ = Clock::now(); // the stall clock was stopped while we held the server back
+    lastActivity_ = now; // the stall clock was stopped while we held the server back
     // libcurl hands the held chunk over from inside this call.
     if (curl_easy_pause(easy_, CURLPAUSE_CONT) != CURLE_OK)
         finish(callbackOutOfMemory_ ? uint32_t{HTTP_NO_MEMORY} : uint32_t{HTTP_INTERNAL});

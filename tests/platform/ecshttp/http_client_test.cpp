@@ -217,6 +217,18 @@ TEST_F(HttpClient, DripPastTheDeadlineStalls) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the deadline, not the end of the drip";
 }
 
+// The deadline holds too while unread body is always at hand: a reader
+// that takes 1000 bytes a millisecond needs eight seconds for this body.
+TEST_F(HttpClient, DeadlineHoldsWhileBodyIsHeld) {
+    const std::size_t size = 8 << 20;
+    loopback::Server server(Script{Step::send(loopback::response(200, "OK", std::string(size, 'b')))});
+    HTTPClntSetDeadline(300);
+    Outcome out = Fetch(server.url("/big"), FIELD_LIST_NONE, 1000,
+                        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    EXPECT_EQ(out.end, HTTP_STALLED);
+    EXPECT_LT(out.body.size(), size);
+}
+
 // --- redirects ---
 
 TEST_F(HttpClient, RedirectGivesTheFinalResponse) {
