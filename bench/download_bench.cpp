@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -241,21 +243,16 @@ int main(int argc, char **argv) {
         if (round == 1)
             residentBefore = PeakResidentKiB(); // round 0 warms up and is not counted
         std::vector<double> *into[4] = {&library, &curlNull, &cycle, &curlFile};
+        const std::function<double()> measure[4] = {
+            [&] { return LibraryPath(url, size); }, [&] { return Curl(url, "/dev/null"); },
+            [&] { return CycleIntoFile(url, size); }, [&] { return CurlIntoFile(url, size); }};
         double times[4];
         // Each pair runs side by side, in turns first, so a burst of other
         // work on the machine or the order itself favours neither side.
-        bool libraryFirst = round % 2 == 0;
-        for (int pair = 0; pair < 2; ++pair) {
-            for (int turn = 0; turn < 2; ++turn) {
-                int i = 2 * pair + (turn == (libraryFirst ? 0 : 1) ? 0 : 1);
-                switch (i) {
-                case 0: times[0] = LibraryPath(url, size); break;
-                case 1: times[1] = Curl(url, "/dev/null"); break;
-                case 2: times[2] = CycleIntoFile(url, size); break;
-                default: times[3] = CurlIntoFile(url, size); break;
-                }
-            }
-        }
+        const std::array<int, 2> order = round % 2 == 0 ? std::array{0, 1} : std::array{1, 0};
+        for (int pair = 0; pair < 2; ++pair)
+            for (int side : order)
+                times[2 * pair + side] = measure[2 * pair + side]();
         const char *names[4] = {"library path", "curl -o /dev/null", "cycle into a file", "curl -o file"};
         for (int i = 0; ok && i < 4; ++i) {
             ok = times[i] >= 0;

@@ -3,7 +3,6 @@
 // including the field-list or XML work it does. Every XML reader runs
 // beside pugixml's own load and walk of the same file ("Pugixml/<name>"),
 // so bench/reader_ratios can state the reader as a ratio to it.
-// The daily forecast reader runs on the demo's sample document.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -17,6 +16,7 @@
 #include "forecast_reader.h"
 #include "instance.h"
 #include "plugin.h"
+#include "rates_reader.h"
 #include "report_reader.h"
 #include "sixcast_state.h"
 #include "word_table.h"
@@ -73,16 +73,6 @@ void ReadSixcast(benchmark::State &state, const std::string &path) {
     sixcast::FreeWordTable();
 }
 
-struct XmlDocument {
-    const char *name;    // of the module whose reader it is
-    const char *fixture; // under tests/fixtures
-    void (*read)(benchmark::State &, const std::string &path);
-};
-
-const XmlDocument kXmlDocuments[] = {
-    {"sixcast", "sixcast/forecast.xml", ReadSixcast},
-    // daycast and ratefeed: a reader function as above and a row here.
-};
 
 // pugixml's own work on the same file: load it, then visit every node and
 // touch its name and value, as a reader at least does.
@@ -106,8 +96,7 @@ void PugixmlLoadAndWalk(benchmark::State &state, const std::string &path) {
     }
 }
 
-void DailyForecast(benchmark::State &state) {
-    const std::string path = std::string(BENCH_DEMO_DIR) + "/auto/wui/geo/ForecastXML/index.xml";
+void ReadDaycast(benchmark::State &state, const std::string &path) {
     daycast::DaycastInstance instance{}; // no host: the conditions as read
     for (auto _ : state) {
         daycast::ReadDailyForecast(&instance, path.c_str());
@@ -116,7 +105,34 @@ void DailyForecast(benchmark::State &state) {
     if (instance.dayCount == 0)
         state.SkipWithError("the sample forecast gave no days");
 }
-BENCHMARK(DailyForecast);
+
+void ReadRatefeed(benchmark::State &state, const std::string &path) {
+    RateInstance instance{}; // no codes: every currency
+    if (HTTPClntReqFldCreate(&instance.results) != 0) {
+        state.SkipWithError("no field list");
+        return;
+    }
+    for (auto _ : state) {
+        HTTPClntReqFldClear(instance.results);
+        ratefeed::ReadDailyRates(&instance, path.c_str());
+    }
+    char first[64] = "";
+    if (HTTPClntReqFldGet(instance.results, "Australian Dollar", first, sizeof first) != 0)
+        state.SkipWithError("the rates fixture gave no currencies");
+    HTTPClntReqFldDestroy(instance.results);
+}
+
+struct XmlDocument {
+    const char *name;    // of the module whose reader it is
+    const char *fixture; // under tests/fixtures
+    void (*read)(benchmark::State &, const std::string &path);
+};
+
+const XmlDocument kXmlDocuments[] = {
+    {"sixcast", "sixcast/forecast.xml", ReadSixcast},
+    {"daycast", "daycast/nine.xml", ReadDaycast},
+    {"ratefeed", "ratefeed/XML_daily_eng.asp", ReadRatefeed},
+};
 
 } // namespace
 

@@ -11,3 +11,8 @@ uint32_t CreateRequestHeaders(const char *accept) {
     HTTPClntReqFldSet(headers, "Connection", "close", FIELD_SET_REPLACE);
     return headers;
 }
+
+void DestroyRequestHeaders(uint32_t headers) {
+    if (headers != FIELD_LIST_NONE)
+        HTTPClntReqFldDestroy(headers);
+}

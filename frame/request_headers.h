@@ -9,4 +9,7 @@ constexpr char kAcceptText[] = "text/plain, text/html";
 // A new header list with "User-Agent", "Accept" (accept) and "Connection",
 // in that order; FIELD_LIST_NONE when the list cannot be created, and the
 // downloads then go out without them.
-uint32_t CreateRequestHeaders(const char *accept);
+[[nodiscard]] uint32_t CreateRequestHeaders(const char *accept);
+
+// Destroys the list unless it is FIELD_LIST_NONE.
+void DestroyRequestHeaders(uint32_t headers);

@@ -39,3 +39,10 @@ std::size_t TextFormat(char *dst, std::size_t size, const char *format, ...) {
     }
     return static_cast<std::size_t>(n) < size ? static_cast<std::size_t>(n) : size - 1;
 }
+
+std::size_t TextFill(char *dst, std::size_t room, const char *src) {
+    std::size_t len = strnlen(src, room);
+    std::memmove(dst, src, len);
+    std::memset(dst + len, 0, room - len);
+    return len;
+}

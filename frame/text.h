@@ -19,3 +19,8 @@ std::size_t TextAppend(char *dst, std::size_t size, const char *src);
 // format fails).
 std::size_t TextFormat(char *dst, std::size_t size, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// Copies at most room bytes of src into dst and fills the rest of the room
+// with zero bytes; a text that fills the room gets no terminator, so the
+// caller's buffer must end behind it. Returns the bytes of text stored.
+std::size_t TextFill(char *dst, std::size_t room, const char *src);

@@ -51,3 +51,14 @@ uint32_t ChildText(char *out, uint32_t size, uint32_t node, const char *name, Mi
     XmlRelease(child);
     return stored;
 }
+
+uint32_t LoadXmlDocument(const char *fileName) {
+    uint32_t document = XmlDocumentCreate();
+    if (document == 0)
+        return 0;
+    if (XmlDocumentLoadFile(fileName, document) != 0) {
+        XmlRelease(document);
+        return 0;
+    }
+    return document;
+}

@@ -23,3 +23,7 @@ uint32_t NodeNameIs(uint32_t node, const char *name);
 // non-null) tells whether that element is there.
 uint32_t ChildText(char *out, uint32_t size, uint32_t node, const char *name,
                    MissingText policy, bool *exists = nullptr);
+
+// A new document loaded from fileName; 0 (with nothing left to release)
+// when none can be made or the file is not a usable XML document.
+[[nodiscard]] uint32_t LoadXmlDocument(const char *fileName);

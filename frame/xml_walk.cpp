@@ -5,17 +5,16 @@
 
 bool VisitNamedChildren(const char *fileName, const NamedChildren &names, VisitChild visit, void *context,
                         uint32_t *visited) {
-    uint32_t document = XmlDocumentCreate();
+    uint32_t document = LoadXmlDocument(fileName);
     if (document == 0)
         return false;
-    if (XmlDocumentLoadFile(fileName, document) != 0) {
-        XmlRelease(document);
-        return false;
-    }
 
     uint32_t root = XmlFindChild(document, names.root);
-    uint32_t container = root != 0 ? XmlFindChild(root, names.container) : 0;
-    uint32_t children = container != 0 ? XmlChildrenOpen(container) : 0;
+    uint32_t container = 0;
+    if (root != 0 && names.container != nullptr)
+        container = XmlFindChild(root, names.container);
+    uint32_t parent = names.container != nullptr ? container : root;
+    uint32_t children = parent != 0 ? XmlChildrenOpen(parent) : 0;
 
     uint32_t count = 0;
     while (children != 0 && count < names.limit) {

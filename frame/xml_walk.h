@@ -7,7 +7,7 @@
 
 struct NamedChildren {
     const char *root;      // the document's root element
-    const char *container; // a child of the root
+    const char *container; // a child of the root, or nullptr to visit the root's own children
     const char *child;     // the name of the children visited (case-sensitive)
     uint32_t limit;        // visits at most this many; later children are not looked at
 };

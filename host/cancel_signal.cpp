@@ -18,6 +18,9 @@ sigset_t WatchedSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGQUIT);
+    sigaddset(&set, SIGPIPE);
     sigaddset(&set, kStopSignal);
     return set;
 }
@@ -64,7 +67,8 @@ void CancelOnSignal::run() {
                 lastWords_();
             _exit(128 + signal);
         }
-        std::fputs("infohost: interrupted, cancelling the download\n", stderr);
+        if (signal != SIGPIPE) // the bar went away: nobody reads a word
+            std::fputs("infohost: interrupted, stopping\n", stderr);
         DosPostEventSem(semaphore_);
     }
 }

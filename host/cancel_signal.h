@@ -1,6 +1,9 @@
-// SIGINT and SIGTERM post the cancel semaphore that Update watches. The
-// signals are taken by a thread of their own (sigwait), so the posting is
-// an ordinary call, not work inside a signal handler.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE post the cancel semaphore
+// that Update watches. The signals are taken by a thread of their own
+// (sigwait), so the posting is an ordinary call, not work inside a signal
+// handler. A SIGPIPE raised by a write to a closed pipe stays pending on the
+// writing thread; the write then fails with EPIPE, which the writer
+// handles the same way.
 #pragma once
 
 #include <atomic>
@@ -9,7 +12,7 @@
 
 class CancelOnSignal {
   public:
-    // Blocks SIGINT and SIGTERM (and the internal stop signal) for this
+    // Blocks the watched signals (and the internal stop signal) for this
     // thread and all threads started after; call before any thread starts.
     static bool blockSignals();
 

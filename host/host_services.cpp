@@ -1,14 +1,7 @@
 #include "host_services.h"
 
 #include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "text.h"
 
@@ -17,9 +10,8 @@ namespace {
 const TempDirectory *g_directory = nullptr; // the services carry no context
 std::atomic<uint32_t> g_nextName{0};
 
-uint32_t Translate(const char *, char *, uint32_t) {
-    return 0; // no translations: the module keeps its own words
-}
+// Slot 0. No translations yet: the module keeps its own words.
+uint32_t Translate(const char *, char *, uint32_t) { return 0; }
 
 void TimeOfDayNow(TimeOfDay *now) {
     time_t seconds = time(nullptr);
@@ -70,40 +62,4 @@ int32_t CelsiusToFahrenheit(int32_t celsius) {
 const HostServices *HostServicesFor(const TempDirectory &directory) {
     g_directory = &directory;
     return &g_services;
-}
-
-bool TempDirectory::create(std::string *error) {
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/infohost-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        *error = "cannot create a private directory in " + pattern.substr(0, pattern.rfind('/')) + ": " +
-                 std::strerror(errno);
-        return false;
-    }
-    path_ = pattern;
-    if (chmod(path_.c_str(), 0700) != 0) { // mkdtemp gives 0700; say so whatever the umask
-        *error = "cannot restrict " + path_ + ": " + std::strerror(errno);
-        remove();
-        return false;
-    }
-    return true;
-}
-
-void TempDirectory::remove() {
-    removeFiles();
-    path_.clear();
-}
-
-void TempDirectory::removeFiles() const {
-    if (path_.empty())
-        return;
-    // Only plain files are made in here; a module may have left one behind.
-    if (DIR *dir = opendir(path_.c_str())) {
-        while (dirent *entry = readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                unlinkat(dirfd(dir), entry->d_name, 0);
-        }
-        closedir(dir);
-    }
-    rmdir(path_.c_str());
 }

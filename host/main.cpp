@@ -1,57 +1,34 @@
-// infohost: loads one plug-in module, drives one instance of it through the
-// contract and prints what it reports. See UsageText() for the manual.
+// infohost: runs the instances of weather and exchange-rate plug-in modules
+// and shows what they report in a terminal or a status bar. See UsageText()
+// for the manual.
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "cancel_signal.h"
+#include "config.h"
 #include "ecshttp.h"
 #include "host_services.h"
+#include "instances.h"
+#include "known_modules.h"
 #include "module_binding.h"
 #include "options.h"
 #include "os2api.h"
 #include "report.h"
+#include "run_loop.h"
 #include "text.h"
 
+#ifndef INFOHOST_VERSION
+#define INFOHOST_VERSION "unknown"
+#endif
+
 namespace {
-
-enum ExitCode {
-    kExitOk = 0,
-    kExitUsage = 1,
-    kExitModule = 2,
-    kExitInit = 3,
-    kExitHost = 4,
-    kExitResult = 5,
-    kExitInterrupted = 130,
-};
-
-constexpr uint32_t kMaxInstanceSize = 16u << 20; // bytes; more is a damaged PluginInfo
 
 int Fail(int code, const std::string &message) {
     std::fprintf(stderr, "infohost: %s\n", message.c_str());
     return code;
 }
-
-// A field list of ecshttp, destroyed with its owner.
-class FieldList {
-  public:
-    FieldList() {
-        if (HTTPClntReqFldCreate(&handle_) != 0)
-            handle_ = FIELD_LIST_NONE;
-    }
-    ~FieldList() {
-        if (ok())
-            HTTPClntReqFldDestroy(handle_);
-    }
-    FieldList(const FieldList &) = delete;
-    FieldList &operator=(const FieldList &) = delete;
-    bool ok() const { return handle_ != FIELD_LIST_NONE; }
-    uint32_t handle() const { return handle_; }
-
-  private:
-    uint32_t handle_ = FIELD_LIST_NONE;
-};
 
 class CancelSemaphore {
   public:
@@ -72,124 +49,101 @@ class CancelSemaphore {
 };
 
 TempDirectory *g_tempDirectory = nullptr; // for the exit on a second signal
+CancelOnSignal *g_signals = nullptr;
 
 void RemoveTempDirectory() {
     if (g_tempDirectory != nullptr)
         g_tempDirectory->removeFiles();
 }
 
-// InitModule before the instance exists and DoneModule after it is gone,
-// whatever happens in between.
-class ModuleSession {
-  public:
-    ModuleSession(const EntryPoints &entries, const HostServices *services) : entries_(entries) {
-        if (entries_.InitModule != nullptr)
-            entries_.InitModule(services);
-    }
-    ~ModuleSession() {
-        if (entries_.DoneModule != nullptr)
-            entries_.DoneModule();
-    }
-    ModuleSession(const ModuleSession &) = delete;
-    ModuleSession &operator=(const ModuleSession &) = delete;
+bool Cancelled() { return g_signals != nullptr && g_signals->fired(); }
 
-  private:
-    const EntryPoints &entries_;
-};
-
-const char *InitFailure(uint32_t result) {
-    switch (result) {
-    case INIT_NO_RESOURCE:
-        return "Init failed (1): a resource was not available";
-    case INIT_BAD_SETTINGS:
-        return "Init failed (2): the settings are missing or invalid";
-    default:
-        return nullptr;
-    }
-}
-
-// One instance: Init, Update, GetResult, Store, Done.
-int RunInstance(const HostOptions &options, const EntryPoints &entries, const PluginInfo &info, HEV cancel,
-                const CancelOnSignal &signals) {
-    FieldList settings;
-    FieldList output;
-    FieldList stored;
-    if (!settings.ok() || !output.ok() || !stored.ok())
-        return Fail(kExitHost, "cannot create field lists");
-    for (const auto &[key, value] : options.settings) {
-        if (HTTPClntReqFldSet(settings.handle(), key.c_str(), value.c_str(), FIELD_SET_REPLACE) != 0)
-            return Fail(kExitHost, "cannot add the setting " + key);
-    }
-
-    // calloc: the block is suitably aligned for any record; never size 0.
-    void *instance = std::calloc(1, info.instanceSize > 0 ? info.instanceSize : 1);
-    if (instance == nullptr)
-        return Fail(kExitHost, "cannot allocate the instance");
-    uint32_t initResult = entries.Init(settings.handle(), instance);
-    if (initResult != INIT_READY) {
-        std::free(instance); // no other entry point for this block, not even Done
-        const char *why = InitFailure(initResult);
-        return Fail(kExitInit, why != nullptr ? why : "Init failed (" + std::to_string(initResult) + ")");
-    }
-
-    int code = kExitOk;
-    if (entries.Update(instance, cancel) == 0)
-        std::fputs("infohost: the module fetched nothing (Update returned 0)\n", stderr);
-
-    DisplayPrefs prefs{};
-    prefs.flags = options.celsius ? DISPLAY_CELSIUS : 0;
-    TextCopy(prefs.suffix, sizeof prefs.suffix, UnitSuffix(options).c_str());
-    if (entries.GetResult(instance, &prefs, output.handle()) != 0)
-        code = Fail(kExitResult, "GetResult did not hand over the results");
-    if (!PrintFields(stdout, output.handle(), FieldStyle::KeyColonValue))
-        code = Fail(kExitHost, "cannot read the output list");
-
-    entries.Store(instance, stored.handle());
-    if (options.printStore) {
-        std::fputc('\n', stdout);
-        if (!PrintFields(stdout, stored.handle(), FieldStyle::KeyEqualsValue))
-            code = Fail(kExitHost, "cannot read the stored settings");
-    }
-
-    entries.Done(instance);
-    std::free(instance);
-    if (code == kExitOk && signals.fired())
-        code = kExitInterrupted;
-    return code;
-}
-
-} // namespace
-
-int main(int argc, char **argv) {
-    std::setlocale(LC_ALL, ""); // the user's LC_TIME decides the date order
-
-    HostOptions options;
-    std::string error;
-    if (!ParseOptions(argc, argv, &options, &error))
-        return Fail(kExitUsage, error + " (see infohost --help)");
-    if (options.help) {
-        std::fputs(UsageText(), stdout);
-        return kExitOk;
-    }
-    if (!CancelOnSignal::blockSignals())
-        return Fail(kExitHost, "cannot block SIGINT and SIGTERM");
-
+int ShowInfo(const HostOptions &options) {
+    std::string searched;
+    std::string path = LocateModule(options.module, "", &searched);
+    if (path.empty())
+        return Fail(kExitModule, "no module " + options.module + " in " + searched);
     LoadedModule module;
-    if (!module.load(options.modulePath, &error))
+    std::string error;
+    if (!module.load(path, &error))
         return Fail(kExitModule, error);
-    const EntryPoints &entries = module.entries();
-    const PluginInfo *info = entries.GetInfo();
+    const PluginInfo *info = module.entries().GetInfo();
     if (info == nullptr)
-        return Fail(kExitModule, "GetInfo of " + options.modulePath + " gives no information");
-    if (options.info) {
-        PrintInfo(stdout, *info, module.exports());
-        return kExitOk;
-    }
-    if (info->instanceSize > kMaxInstanceSize)
-        return Fail(kExitModule, "the module asks for an instance of " + std::to_string(info->instanceSize) +
-                                     " bytes");
+        return Fail(kExitModule, "GetInfo of " + path + " gives no information");
+    std::string name = ModuleName(options.module);
+    WriteOutput(InfoText(name, *info, module.exports(), FindKnownModule(name)));
+    return kExitOk;
+}
 
+// The configuration: the file, or the one instance of the command line.
+// Options of the command line override the file's [display].
+bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *baseDir, std::string *error) {
+    if (!options.module.empty()) {
+        InstanceConfig instance;
+        instance.name = ModuleName(options.module);
+        instance.module = options.module;
+        instance.origin = "command line";
+        instance.settings = options.settings;
+        config->instances.push_back(instance);
+    } else {
+        std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
+        if (options.configPath.empty() && !std::filesystem::exists(path)) {
+            *error = "no configuration: " + path +
+                     " does not exist; write one (infohost --help shows how) or name a module, as in "
+                     "infohost --once sixcast rp5.id=27612";
+            return false;
+        }
+        std::vector<std::string> warnings;
+        if (!ReadConfig(path, config, error, &warnings))
+            return false;
+        for (const std::string &warning : warnings)
+            std::fprintf(stderr, "infohost: warning: %s\n", warning.c_str());
+        *baseDir = std::filesystem::absolute(path).parent_path().string();
+    }
+    if (!options.instance.empty()) {
+        std::vector<InstanceConfig> chosen;
+        for (const InstanceConfig &instance : config->instances) {
+            if (instance.name == options.instance)
+                chosen.push_back(instance);
+        }
+        if (chosen.empty()) {
+            *error = "no instance [" + options.instance + "] in the configuration";
+            return false;
+        }
+        config->instances = chosen;
+    }
+    if (options.unitsGiven)
+        config->display.celsius = options.celsius;
+    if (options.suffixGiven) {
+        config->display.suffix = options.suffix;
+        config->display.suffixGiven = true;
+    }
+    for (const InstanceConfig &instance : config->instances) {
+        const KnownModule *known = FindKnownModule(ModuleName(instance.module));
+        if (known != nullptr && !CheckHostOverride(*known, error))
+            return false;
+    }
+    return true;
+}
+
+DisplayPrefs PrefsOf(const DisplayConfig &display) {
+    DisplayPrefs prefs{};
+    prefs.flags = display.celsius ? DISPLAY_CELSIUS : 0;
+    std::string suffix = display.suffixGiven ? display.suffix : display.celsius ? "C" : "F";
+    TextCopy(prefs.suffix, sizeof prefs.suffix, suffix.c_str());
+    return prefs;
+}
+
+void ApplyNetwork(const NetworkConfig &network) {
+    if (network.proxyGiven)
+        HTTPClntSetProxy(network.proxy.c_str());
+    HTTPClntSetTimeouts(network.connectMs, network.stallMs);
+    HTTPClntSetDeadline(network.deadlineMs);
+}
+
+int Run(const HostOptions &options, const HostConfig &config, const std::string &baseDir) {
     TempDirectory tempDirectory;
+    std::string error;
     if (!tempDirectory.create(&error))
         return Fail(kExitHost, error);
     g_tempDirectory = &tempDirectory;
@@ -199,14 +153,79 @@ int main(int argc, char **argv) {
     CancelOnSignal signals;
     if (!signals.start(cancel.handle(), RemoveTempDirectory))
         return Fail(kExitHost, "cannot watch for signals");
+    g_signals = &signals;
 
     int code;
     {
-        ModuleSession session(entries, HostServicesFor(tempDirectory));
-        code = RunInstance(options, entries, *info, cancel.handle(), signals);
-    }
+        InstanceSet instances;
+        if (!instances.start(config.instances, baseDir, HostServicesFor(tempDirectory), &error, &code)) {
+            Fail(code, error);
+        } else {
+            RunSettings settings;
+            settings.once = options.once;
+            settings.intervalSeconds = options.intervalSeconds;
+            settings.format = options.format;
+            settings.prefs = PrefsOf(config.display);
+            OutputStream output(options.format, options.shortTemplate, options.once);
+            code = RunRounds(instances, output, settings, cancel.handle(), Cancelled);
+            if (options.printStore && code != kExitOutput)
+                WriteOutput("\n" + instances.storedSettings());
+        }
+    } // Done and DoneModule before the directory goes
     signals.stop();
+    g_signals = nullptr;
     g_tempDirectory = nullptr;
-    std::fflush(stdout);
     return code;
+}
+
+// The user's LC_TIME decides the date order; a locale that is not
+// installed would quietly give month/day/year.
+void UseTheUsersLocale() {
+    if (std::setlocale(LC_ALL, "") != nullptr)
+        return;
+    for (int category : {LC_CTYPE, LC_NUMERIC, LC_COLLATE, LC_MONETARY, LC_MESSAGES})
+        std::setlocale(category, "");
+    if (std::setlocale(LC_TIME, "") == nullptr)
+        std::fputs("infohost: warning: the locale of LC_TIME is not installed (see locale -a); dates show as "
+                   "month/day/year\n",
+                   stderr);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    UseTheUsersLocale();
+
+    HostOptions options;
+    std::string error;
+    if (!ParseOptions(argc, argv, &options, &error))
+        return Fail(kExitUsage, error + " (see infohost --help)");
+    if (options.command == Command::Help) {
+        WriteOutput(UsageText());
+        return kExitOk;
+    }
+    if (options.command == Command::Version) {
+        WriteOutput("infohost " INFOHOST_VERSION "\n");
+        return kExitOk;
+    }
+    if (!CancelOnSignal::blockSignals())
+        return Fail(kExitHost, "cannot block the signals it handles");
+    if (options.command == Command::Info)
+        return ShowInfo(options);
+
+    HostConfig config;
+    std::string baseDir;
+    if (!LoadConfig(options, &config, &baseDir, &error))
+        return Fail(kExitUsage, error);
+    ApplyNetwork(config.network);
+
+    if (options.command == Command::Settings) {
+        TempDirectory unused; // Store downloads nothing: no temporary names
+        InstanceSet instances;
+        int code;
+        if (!instances.start(config.instances, baseDir, HostServicesFor(unused), &error, &code))
+            return Fail(code, error);
+        return WriteOutput(instances.storedSettings()) == 0 ? kExitOk : kExitOutput;
+    }
+    return Run(options, config, baseDir);
 }

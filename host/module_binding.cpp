@@ -1,6 +1,11 @@
 #include "module_binding.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +39,56 @@ void BindByName(void *handle, EntrySlot *slots, std::size_t count) {
 }
 
 } // namespace
+
+namespace {
+
+bool IsPath(const std::string &text) {
+    return text.find('/') != std::string::npos ||
+           (text.size() > 3 && text.compare(text.size() - 3, 3, ".so") == 0);
+}
+
+std::string ProgramDirectory() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.parent_path().string();
+}
+
+} // namespace
+
+std::string ModuleName(const std::string &nameOrPath) {
+    std::string name = std::filesystem::path(nameOrPath).filename().string();
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+        name.resize(name.size() - 3);
+    return name;
+}
+
+std::string LocateModule(const std::string &nameOrPath, const std::string &baseDir, std::string *searched) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (IsPath(nameOrPath)) {
+        fs::path path = nameOrPath;
+        if (path.is_relative() && !baseDir.empty())
+            path = fs::path(baseDir) / path;
+        *searched = path.string();
+        return fs::is_regular_file(path, error) ? path.string() : std::string();
+    }
+    std::vector<std::string> folders;
+    if (const char *dir = std::getenv("INFOHOST_PLUGIN_DIR"); dir != nullptr && *dir != '\0')
+        folders.push_back(dir);
+    std::string program = ProgramDirectory();
+    if (!program.empty()) {
+        folders.push_back((fs::path(program) / ".." / "plugins").lexically_normal().string());
+        folders.push_back((fs::path(program) / ".." / "lib" / "infohost" / "plugins").lexically_normal().string());
+    }
+    searched->clear();
+    for (const std::string &folder : folders) {
+        fs::path file = fs::path(folder) / (nameOrPath + ".so");
+        if (fs::is_regular_file(file, error))
+            return file.string();
+        *searched += (searched->empty() ? "" : ", ") + folder;
+    }
+    return {};
+}
 
 LoadedModule::~LoadedModule() {
     if (handle_ != nullptr)

@@ -17,6 +17,16 @@ struct EntryPoints {
     uint32_t (*Update)(void *, uint32_t) = nullptr;
 };
 
+// The file of a module: a path (with a '/' or ending in ".so") as it
+// stands, relative paths taken from baseDir; a name is NAME.so in
+// $INFOHOST_PLUGIN_DIR, else <program dir>/../plugins (a build tree), else
+// <program dir>/../lib/infohost/plugins (an installed tree). Empty when no
+// file exists; *searched then lists the folders tried.
+std::string LocateModule(const std::string &nameOrPath, const std::string &baseDir, std::string *searched);
+
+// "sixcast" for "sixcast", "build/plugins/sixcast.so" or "x/sixcast".
+std::string ModuleName(const std::string &nameOrPath);
+
 class LoadedModule {
   public:
     LoadedModule() = default;

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -28,146 +29,199 @@ bool OptionValue(const char *name, int argc, char **argv, int *index, std::strin
 bool AddSetting(const char *arg, HostOptions *options, std::string *error) {
     const char *equals = std::strchr(arg, '=');
     if (equals == nullptr || equals == arg) {
-        *error = std::string("setting '") + arg + "' is not key=value";
+        *error = std::string("'") + arg + "' is not KEY=VALUE";
         return false;
     }
-    options->settings.emplace_back(std::string(arg, equals), std::string(equals + 1));
+    options->settings.push_back({std::string(arg, equals), std::string(equals + 1), "command line"});
     return true;
+}
+
+// An option with a value: false when arg is not one of them.
+bool ValueOption(int argc, char **argv, int *i, HostOptions *options, std::string *error, bool *failed) {
+    static const char *const kNames[] = {"--config", "--format", "--template", "--instance", "--suffix",
+                                         "--interval"};
+    for (const char *name : kNames) {
+        std::string value;
+        bool missing = false;
+        if (!OptionValue(name, argc, argv, i, &value, &missing))
+            continue;
+        *failed = true;
+        if (missing) {
+            *error = std::string("option ") + name + " needs a value";
+            return true;
+        }
+        std::string option = name;
+        if (option == "--config") {
+            options->configPath = value;
+        } else if (option == "--format") {
+            if (!ParseFormat(value, &options->format)) {
+                *error = "unknown format '" + value + "' (text, json, waybar, i3bar, i3blocks, polybar)";
+                return true;
+            }
+        } else if (option == "--template") {
+            options->shortTemplate = value;
+        } else if (option == "--instance") {
+            options->instance = value;
+        } else if (option == "--suffix") {
+            if (!ParseSuffix(value, &options->suffix, error))
+                return true;
+            options->suffixGiven = true;
+        } else if (option == "--interval") {
+            char *end = nullptr;
+            long seconds = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || seconds < 1 || seconds > 60) {
+                *error = "--interval takes whole seconds from 1 to 60";
+                return true;
+            }
+            options->intervalSeconds = static_cast<unsigned>(seconds);
+        }
+        *failed = false;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
 
 bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *error) {
     bool optionsEnd = false;
-    bool haveModule = false;
+    bool commandSeen = false;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
+        std::string a = arg;
+        bool failed = false;
         if (!optionsEnd && arg[0] == '-' && arg[1] != '\0') {
-            std::string value;
-            bool missing = false;
-            if (std::strcmp(arg, "--") == 0) {
+            if (a == "--") {
                 optionsEnd = true;
-            } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-                options->help = true;
-            } else if (std::strcmp(arg, "--info") == 0) {
-                options->info = true;
-            } else if (std::strcmp(arg, "--store") == 0) {
+            } else if (a == "--help" || a == "-h") {
+                options->command = Command::Help;
+                return true;
+            } else if (a == "--version") {
+                options->command = Command::Version;
+                return true;
+            } else if (a == "--info") { // the older spelling of "info"
+                options->command = Command::Info;
+                commandSeen = true;
+            } else if (a == "--once") {
+                options->once = true;
+            } else if (a == "--store") {
                 options->printStore = true;
-            } else if (std::strcmp(arg, "--celsius") == 0 || std::strcmp(arg, "-c") == 0) {
+            } else if (a == "--celsius" || a == "-c") {
                 options->celsius = true;
-            } else if (std::strcmp(arg, "--fahrenheit") == 0 || std::strcmp(arg, "-f") == 0) {
+                options->unitsGiven = true;
+            } else if (a == "--fahrenheit" || a == "-f") {
                 options->celsius = false;
-            } else if (OptionValue("--suffix", argc, argv, &i, &value, &missing)) {
-                if (missing) {
-                    *error = "option --suffix needs a value";
+                options->unitsGiven = true;
+            } else if (ValueOption(argc, argv, &i, options, error, &failed)) {
+                if (failed)
                     return false;
-                }
-                if (value.size() > kMaxSuffix) {
-                    *error = "the unit suffix '" + value + "' is longer than 3 bytes";
-                    return false;
-                }
-                options->suffix = value;
-                options->suffixGiven = true;
             } else {
-                *error = std::string("unknown option ") + arg;
+                *error = "unknown option " + a;
                 return false;
             }
-        } else if (!haveModule) {
-            options->modulePath = arg;
-            haveModule = true;
+            continue;
+        }
+        if (!commandSeen && options->module.empty() && (a == "run" || a == "settings" || a == "info")) {
+            options->command = a == "run" ? Command::Run : a == "settings" ? Command::Settings : Command::Info;
+            commandSeen = true;
+        } else if (options->module.empty() && options->command != Command::Settings) {
+            options->module = a;
+        } else if (options->command == Command::Settings || options->command == Command::Info) {
+            *error = "unexpected argument '" + a + "'";
+            return false;
         } else if (!AddSetting(arg, options, error)) {
             return false;
         }
     }
-    if (!haveModule && !options->help) {
-        *error = "no module given";
+    if (options->command == Command::Info && options->module.empty()) {
+        *error = "info needs a module: infohost info sixcast";
+        return false;
+    }
+    if (!options->module.empty() && !options->configPath.empty()) {
+        *error = "name a module on the command line or use --config, not both";
         return false;
     }
     return true;
 }
 
-std::string UnitSuffix(const HostOptions &options) {
-    if (options.suffixGiven)
-        return options.suffix;
-    return options.celsius ? "C" : "F";
-}
-
 const char *UsageText() {
-    return R"(NAME
-    infohost - load a weather plug-in module and show what it reports
+    return R"(Usage: infohost [run] [OPTIONS]
+       infohost [run] [OPTIONS] MODULE [KEY=VALUE ...]
+       infohost settings [--config FILE]
+       infohost info MODULE
+       infohost --help | --version
 
-SYNOPSIS
-    infohost [OPTIONS] MODULE [KEY=VALUE ...]
-    infohost --info MODULE
-    infohost --help
+infohost shows weather forecasts, weather reports and exchange rates from
+its plug-in modules in a terminal or a status bar (waybar, i3bar, i3blocks,
+polybar, conky). It keeps running, asks every module for news at least once
+a minute and prints a new output whenever something changed.
 
-DESCRIPTION
-    infohost loads the plug-in MODULE (a path to a .so file, for example
-    build/plugins/sixcast.so) and drives one instance of it through the
-    plug-in contract: InitModule (where the module has it), Init with the
-    settings given as KEY=VALUE arguments, one Update (which downloads when
-    the module's schedule says so), GetResult, Store, Done and DoneModule.
+Commands:
+  run        (the default) run every instance of the configuration file, or
+             the one MODULE named with its KEY=VALUE settings
+  settings   print each instance's settings as its module reads them back,
+             ready to paste into the configuration file
+  info       what MODULE is, the settings it reads and the fields it reports
 
-    Entry points are bound by ordinal through the module's ModuleExports
-    table (10 InitModule ... 17 Update), or by name for a module without
-    that table.
+Options:
+  --config FILE     the configuration file (default:
+                    $XDG_CONFIG_HOME/infohost/config.ini, else
+                    ~/.config/infohost/config.ini)
+  --once            one round, then exit: 0 when every instance has data, 1
+                    when any shows an error (i3blocks format: 33)
+  --format FORMAT   text (the default), json, waybar, i3bar, i3blocks, polybar
+  --template TEXT   the short text of the bar formats, fields picked by key:
+                    '{Temperature} {Wind}' (a missing key shows as nothing)
+  --instance NAME   run and show only the instance [NAME] of the file
+  -c, --celsius     temperatures in degrees Celsius (overrides [display])
+  -f, --fahrenheit  temperatures in degrees Fahrenheit
+  --suffix TEXT     the unit after every temperature, at most 3 bytes (°C)
+  --interval SECS   ask the modules every SECS seconds (1 to 60) instead of
+                    at the start of every minute
+  --store           with --once: print the settings after the output
+  -h, --help        this text
+  --version         the version
 
-    The host services offered to the module: no translation of texts; the
-    time of day from the local clock; temporary file names inside a private
-    directory (mode 0700) that infohost creates at start and removes at
-    exit; temperatures converted from Celsius to Fahrenheit, rounded.
+Modules: sixcast (rp5 forecast, rp5.id), daycast (daily forecast,
+wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
+(METAR weather report, ICAO). A module is named, or given as a path to its
+.so file. Named modules are looked for in $INFOHOST_PLUGIN_DIR, then next
+to the program (../plugins, ../lib/infohost/plugins).
 
-OPTIONS
-    --info            Print the module's information (short name, title,
-                      home address, description, instance size) and its
-                      module description text, then stop.
-    -c, --celsius     Show temperatures in degrees Celsius (the default).
-    -f, --fahrenheit  Show temperatures in degrees Fahrenheit.
-    --suffix TEXT     The unit suffix after every temperature, at most 3
-                      bytes (default "C" or "F" after the scale).
-    --store           After the results, print an empty line and the
-                      settings that the module's Store wrote, as KEY=VALUE.
-    -h, --help        Print this text.
-    --                Ends the options; later arguments are the module and
-                      the settings even if they begin with "-".
+The configuration file:
+  [display]
+  units = C             ; C or F
+  suffix = °C           ; at most 3 bytes after every temperature
 
-SETTINGS
-    sixcast: rp5.id=NUMBER    daycast: wundgr.query=TEXT (or ICAO=CODE)
-    ratefeed: cbr.list=CODES  obsfeed: ICAO=CODE
+  [network]
+  proxy = http://proxy.example:3128   ; else http_proxy/https_proxy/no_proxy
+  connect-timeout = 30  ; seconds
+  stall-timeout = 60    ; seconds without a byte from the server
+  deadline = 120        ; seconds one download may take in all
 
-OUTPUT
-    One line "KEY: VALUE" for every field of the module's output list, in
-    order. A failed download shows as the single line "ERROR: TEXT".
+  [moscow]              ; an instance: any name of letters, digits, . - _
+  module = sixcast
+  rp5.id = 27612
 
-SIGNALS
-    SIGINT or SIGTERM posts the cancel semaphore: a running download ends
-    at its next idle moment with an error text. A second signal ends
-    infohost at once.
+A failed download keeps the last values, shown as stale with their age
+beside the error. SIGINT, SIGTERM, SIGHUP and SIGQUIT cancel a running
+download and end infohost cleanly (exit status 0), as does a bar that goes
+away (SIGPIPE). Temporary files live in a private folder under
+$XDG_RUNTIME_DIR (else $TMPDIR or /tmp) that is removed at exit.
 
-ENVIRONMENT
-    LC_TIME, LC_ALL, LANG   The user's locale decides the order and
-                            separator of dates (for example LC_TIME=de_DE.UTF-8
-                            gives day.month.year).
-    http_proxy, https_proxy, no_proxy
-                            Proxies for the downloads, as curl uses them.
-    TMPDIR                  Where the private directory is made (/tmp).
-    SIXCAST_HOST, OBSFEED_HOST
-                            HOST[:PORT] of a server to download from in place
-                            of the service's own (a mirror or a local server).
+Environment: LC_TIME (the order of dates: LC_TIME=de_DE.UTF-8 gives
+day.month.year), SIXCAST_HOST, DAYCAST_HOST, RATEFEED_HOST, OBSFEED_HOST
+(HOST[:PORT] of a mirror or local server in place of the service's own).
 
-EXIT STATUS
-    0    the module ran; its results were printed
-    1    the command line is unusable
-    2    the module could not be loaded, or lacks an entry point
-    3    Init refused the instance (1: a resource was missing,
-         2: the settings are missing or invalid)
-    4    the host could not prepare (directory, semaphore, field lists)
-    5    GetResult did not hand over the results
-    130  interrupted by SIGINT or SIGTERM
+Exit status: 0 done; 1 an instance shows an error (--once); 2 the command
+line or the configuration is unusable; 3 a module cannot be loaded or
+refused its settings; 4 the host cannot prepare; 5 the output cannot be
+written; 33 an error in the i3blocks format (--once).
 
-EXAMPLES
-    infohost --info build/plugins/obsfeed.so
-    infohost --fahrenheit build/plugins/obsfeed.so ICAO=KJFK
-    LC_TIME=de_DE.UTF-8 infohost build/plugins/sixcast.so rp5.id=274
+Examples:
+  infohost --once sixcast rp5.id=27612
+  infohost --once --fahrenheit obsfeed ICAO=KDEN
+  infohost --format waybar --template '{Temperature} {Wind}' --instance moscow
+  infohost info obsfeed
 )";
 }

@@ -2,27 +2,32 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
-struct HostOptions {
-    std::string modulePath;
-    std::vector<std::pair<std::string, std::string>> settings; // key=value arguments, in order
-    bool help = false;
-    bool info = false;       // print the module's information and stop
-    bool printStore = false; // print the settings that Store wrote
-    bool celsius = true;     // else Fahrenheit
-    std::string suffix;      // unit suffix; empty until chosen
-    bool suffixGiven = false;
-};
+#include "config.h"
+#include "output.h"
 
-constexpr std::size_t kMaxSuffix = 3; // bytes of the unit suffix, without the terminator
+enum class Command { Run, Settings, Info, Help, Version };
+
+struct HostOptions {
+    Command command = Command::Run;
+    std::string configPath; // --config; empty: the default file
+    std::string module;     // a module named on the command line (run, info)
+    std::vector<Setting> settings; // its KEY=VALUE arguments, in order
+    bool once = false;
+    Format format = Format::Text;
+    std::string shortTemplate; // --template
+    std::string instance;      // --instance
+    unsigned intervalSeconds = 0; // --interval; 0: at the start of every minute
+    bool printStore = false;      // --store: after a --once round, the settings
+    bool unitsGiven = false;
+    bool celsius = true;
+    bool suffixGiven = false;
+    std::string suffix;
+};
 
 // False with a one-line reason in *error for an unusable command line.
 bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *error);
 
-// The suffix in effect: the one given, else "C" or "F" for the scale.
-std::string UnitSuffix(const HostOptions &options);
-
-// The manual page that --help prints.
+// The text that --help prints.
 const char *UsageText();

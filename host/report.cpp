@@ -1,49 +1,50 @@
 #include "report.h"
 
-#include "ecshttp.h"
+#include "sanitize.h"
 
 namespace {
-
-constexpr uint32_t kKeySize = 256;    // bytes, with the terminator
-constexpr uint32_t kValueSize = 4096; // bytes, with the terminator; longer values are cut
 
 const char *OrNone(const char *text) { return text != nullptr ? text : "(none)"; }
 
 // Continuation lines of a text with line feeds are indented under the first.
-void PrintIndented(std::FILE *out, const char *label, const char *text) {
-    std::fprintf(out, "%s: ", label);
-    for (const char *p = OrNone(text); *p != '\0'; ++p) {
-        std::fputc(*p, out);
-        if (*p == '\n' && p[1] != '\0')
-            std::fputs("  ", out);
+std::string Indented(const char *label, const char *text) {
+    std::string out = std::string(label) + ": ";
+    std::string value = OrNone(text);
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = value.find('\n', start);
+        out += CleanText(value.substr(start, end - start), Controls::ToSpace) + '\n';
+        if (end == std::string::npos || end + 1 == value.size())
+            break;
+        out += "  ";
+        start = end + 1;
     }
-    std::fputc('\n', out);
+    return out;
 }
 
 } // namespace
 
-void PrintInfo(std::FILE *out, const PluginInfo &info, const ModuleExportTable *table) {
-    PrintIndented(out, "short name", info.shortName);
-    PrintIndented(out, "title", info.title);
-    PrintIndented(out, "home", info.home);
-    PrintIndented(out, "description", info.description);
-    std::fprintf(out, "instance size: %u\n", static_cast<unsigned>(info.instanceSize));
+std::string InfoText(const std::string &name, const PluginInfo &info, const ModuleExportTable *table,
+                     const KnownModule *known) {
+    std::string out = Indented("short name", info.shortName) + Indented("title", info.title) +
+                      Indented("home", info.home) + Indented("description", info.description) +
+                      "instance size: " + std::to_string(info.instanceSize) + '\n';
     if (table != nullptr)
-        PrintIndented(out, "module description", table->description);
+        out += Indented("module description", table->description);
     else
-        std::fputs("module description: (none: the module has no " MODULE_EXPORTS_SYMBOL " table)\n", out);
-}
-
-bool PrintFields(std::FILE *out, uint32_t list, FieldStyle style) {
-    uint32_t count = 0;
-    if (HTTPClntReqFldCount(list, &count) != 0)
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        char key[kKeySize];
-        char value[kValueSize];
-        if (HTTPClntReqFldGetAt(list, i, key, sizeof key, value, sizeof value) != 0)
-            return false;
-        std::fprintf(out, style == FieldStyle::KeyColonValue ? "%s: %s\n" : "%s=%s\n", key, value);
+        out += "module description: (none: the module has no " MODULE_EXPORTS_SYMBOL " table)\n";
+    if (known == nullptr) {
+        out += "settings: not known to infohost (see the module's own documentation)\n";
+        return out;
     }
-    return true;
+    std::string example = known->example;
+    std::string section = "[" + name + "]\n";
+    for (std::size_t start = 0; start < example.size();) {
+        std::size_t end = example.find('\n', start);
+        section += "  " + example.substr(start, end - start) + '\n';
+        start = end == std::string::npos ? example.size() : end + 1;
+    }
+    out += std::string("settings: ") + known->settingsHelp + '\n' + "reports: " + known->fieldsHelp + '\n' +
+           "server override: " + known->hostVariable + "=HOST[:PORT]\n" + "example (config.ini):\n  " + section;
+    return out;
 }

@@ -1,16 +1,13 @@
-// What infohost prints: a module's information and the fields of a list.
+// What "infohost info MODULE" prints.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
+#include <string>
 
+#include "known_modules.h"
 #include "plugin.h"
 
-// "short name: ...", ..., and the module description text of table (which
-// may be nullptr).
-void PrintInfo(std::FILE *out, const PluginInfo &info, const ModuleExportTable *table);
-
-enum class FieldStyle { KeyColonValue, KeyEqualsValue };
-
-// Every field of list as one line; false when the list cannot be walked.
-bool PrintFields(std::FILE *out, uint32_t list, FieldStyle style);
+// The module's own information, the description text of its table (which
+// may be nullptr) and, for a module infohost knows, its settings, fields
+// and an example section.
+std::string InfoText(const std::string &name, const PluginInfo &info, const ModuleExportTable *table,
+                     const KnownModule *known);

@@ -53,8 +53,7 @@ uint32_t Init(uint32_t settings, ObsInstance *station) {
 
 void Done(ObsInstance *station) {
     HTTPClntReqFldDestroy(station->results);
-    if (station->headers != FIELD_LIST_NONE)
-        HTTPClntReqFldDestroy(station->headers);
+    DestroyRequestHeaders(station->headers);
 }
 
 uint32_t Store(ObsInstance *station, uint32_t settings) {

@@ -115,8 +115,7 @@ uint32_t Init(uint32_t settings, void *block) {
 
 void Done(void *block) {
     SixcastInstance &instance = Instance(block);
-    if (instance.headers != FIELD_LIST_NONE)
-        HTTPClntReqFldDestroy(instance.headers);
+    DestroyRequestHeaders(instance.headers);
     instance.headers = FIELD_LIST_NONE;
 }
 

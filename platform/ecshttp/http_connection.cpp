@@ -5,6 +5,7 @@
 
 #include "ecshttp.h"
 #include "error_mapping.h"
+#include "proxy.h"
 #include "request_headers.h"
 #include "sized_text.h"
 #include "url_check.h"
@@ -103,7 +104,8 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
               curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpConnection::onHeader) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpConnection::onRequestReady) == CURLE_OK &&
-              curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this) == CURLE_OK;
+              curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this) == CURLE_OK &&
+              ApplyProxy(easy_);
     if (!ok)
         return HTTP_INTERNAL;
 

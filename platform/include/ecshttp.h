@@ -92,6 +92,11 @@ uint32_t HTTPClntSetTimeouts(uint32_t connectMs, uint32_t stallMs);
  * then ends with HTTP_STALLED, however steadily bytes arrive. */
 uint32_t HTTPClntSetDeadline(uint32_t totalMs);
 
+/* Process-wide proxy for later opens ("http://HOST:PORT"); NULL or "" means
+ * the environment's http_proxy, https_proxy and no_proxy, as libcurl reads
+ * them. */
+uint32_t HTTPClntSetProxy(const char *url);
+
 #ifdef __cplusplus
 }
 #endif

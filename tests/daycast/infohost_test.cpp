@@ -13,7 +13,7 @@ TEST(DaycastInfohost, PrintsTheDailyForecast) {
     loopback::Server server{loopback::Script{
         loopback::Step::send(loopback::response(200, "OK", loopback::fixture("daycast/three.xml")))}};
 
-    HostRun run = RunInfohost({DAYCAST_PLUGIN, "wundgr.query=New York", "--store"},
+    HostRun run = RunInfohost({"--once", "daycast", "wundgr.query=New York", "--store"},
                               {"DAYCAST_HOST=127.0.0.1:" + std::to_string(server.port()), "LC_ALL=C"});
 
     EXPECT_EQ(run.exitCode, 0) << run.err;

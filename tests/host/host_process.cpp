@@ -94,14 +94,43 @@ void HostProcess::signal(int number) {
         kill(pid_, number);
 }
 
+bool HostProcess::readUntil(const std::string &needle, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (out_.find(needle) == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (outFd_ < 0 || left.count() <= 0)
+            return false;
+        pollfd fd = {outFd_, POLLIN, 0};
+        int ready = poll(&fd, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0)
+            continue;
+        char buffer[4096];
+        ssize_t got = read(outFd_, buffer, sizeof buffer);
+        if (got > 0)
+            out_.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+void HostProcess::closeOutput() {
+    if (outFd_ >= 0)
+        close(outFd_);
+    outFd_ = -1;
+}
+
 HostRun HostProcess::finish(int timeoutMs) {
     HostRun run;
+    run.out = out_;
     if (pid_ <= 0)
         return run;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
     std::string *sinks[2] = {&run.out, &run.err};
-    int open = 2;
+    int open = (outFd_ >= 0) + (errFd_ >= 0);
     while (open > 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {

@@ -22,6 +22,13 @@ class HostProcess {
 
     bool started() const { return pid_ > 0; }
     void signal(int number);
+    // Reads standard output until it holds needle (true) or timeoutMs pass.
+    bool readUntil(const std::string &needle, int timeoutMs = 20000);
+    // Output read so far.
+    const std::string &output() const { return out_; }
+    // Closes the reading end of standard output: the child's next write
+    // finds no reader, as when a status bar goes away.
+    void closeOutput();
     // Collects the output until the child exits (killed after timeoutMs).
     HostRun finish(int timeoutMs = 20000);
 
@@ -29,6 +36,7 @@ class HostProcess {
     pid_t pid_ = -1;
     int outFd_ = -1;
     int errFd_ = -1;
+    std::string out_; // read by readUntil, handed on by finish
 };
 
 // Starts infohost with args and waits for it.

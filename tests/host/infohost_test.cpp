@@ -1,85 +1,39 @@
-// infohost as a user runs it: on the fake module, on broken modules and
-// with bad command lines. The fake module's results tell what the host
-// handed it.
+// infohost as a user runs it: the contract on the fake module, the command
+// line, exit codes, signals and the private directory. The fake module's
+// results tell what the host handed it.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "plugin.h"
 
 #include "host_process.h"
+#include "host_test_util.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Fields = std::vector<std::pair<std::string, std::string>>;
+using namespace hosttest;
 
-// "key: value" lines up to the first empty line.
-Fields ParseFields(const std::string &out) {
-    Fields fields;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line) && !line.empty()) {
-        std::string::size_type colon = line.find(": ");
-        fields.emplace_back(line.substr(0, colon), colon == std::string::npos ? "" : line.substr(colon + 2));
-    }
-    return fields;
+class Infohost : public Scratch {};
+
+// The fields of the single instance of a --once --format json run.
+Fields OnceFields(const HostRun &run) {
+    std::vector<nlohmann::json> objects = JsonLines(run.out);
+    EXPECT_EQ(objects.size(), 1u) << run.out;
+    return objects.empty() ? Fields{} : FieldsOf(objects.front());
 }
-
-std::map<std::string, std::string> AsMap(const Fields &fields) { return {fields.begin(), fields.end()}; }
-
-int LineCount(const std::string &text) {
-    int lines = 0;
-    for (char c : text)
-        lines += c == '\n';
-    return lines;
-}
-
-std::string ReadFile(const fs::path &path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A scratch directory per test: the host's TMPDIR, the trace and the ready
-// file live in it.
-class Infohost : public testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "infohost-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::vector<std::string> env() const {
-        return {"TMPDIR=" + dir.string(), "FAKE_FEED_TRACE=" + trace().string(), "LC_ALL=C"};
-    }
-    fs::path trace() const { return dir / "trace"; }
-    // Entries left in TMPDIR besides the test's own files.
-    std::vector<std::string> leftovers() const {
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(dir))
-            if (entry.path() != trace() && entry.path().filename() != "ready")
-                names.push_back(entry.path().filename().string());
-        return names;
-    }
-
-    fs::path dir;
-};
 
 // The instance size that the fake module announces, read in-process.
 uint32_t FakeFeedInstanceSize() {
@@ -95,7 +49,7 @@ uint32_t FakeFeedInstanceSize() {
 TEST_F(Infohost, InfoShowsThePluginInfoAndTheDescriptionText) {
     uint32_t instanceSize = FakeFeedInstanceSize();
     ASSERT_GT(instanceSize, 0u);
-    HostRun run = RunInfohost({"--info", FAKE_FEED}, env());
+    HostRun run = RunInfohost({"info", FAKE_FEED}, env());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "short name: fake\n"
                        "title: Fake Feed\n"
@@ -105,38 +59,69 @@ TEST_F(Infohost, InfoShowsThePluginInfoAndTheDescriptionText) {
                        "instance size: " +
                            std::to_string(instanceSize) +
                            "\n"
-                           "module description: @#Morvane:0.1.1#@ weather plugin\n");
-    EXPECT_FALSE(fs::exists(trace())) << "--info calls nothing but GetInfo:\n" << ReadFile(trace());
+                           "module description: @#Morvane:0.1.1#@ weather plugin\n"
+                           "settings: not known to infohost (see the module's own documentation)\n");
+    EXPECT_FALSE(fs::exists(trace())) << "info calls nothing but GetInfo:\n" << ReadFile(trace());
+}
+
+TEST_F(Infohost, InfoOfAKnownModuleSaysWhatItReadsAndReports) {
+    HostRun run = RunInfohost({"info", "obsfeed"}, env());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("short name: metar\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("settings: ICAO: the four-letter station code\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("reports: Updated,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  [obsfeed]\n  module = obsfeed\n  ICAO = UUEE\n"), std::string::npos) << run.out;
 }
 
 TEST_F(Infohost, RunsTheWholeContractInOrder) {
-    HostRun run = RunInfohost({FAKE_FEED, "test.value=hello world"}, env());
+    HostRun run = RunInfohost({"--once", "--format", "json", FAKE_FEED, "test.value=hello world"}, env());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(trace()), "InitModule\nInit\nUpdate\nGetResult\nStore\nDone\nDoneModule\n");
-    Fields fields = ParseFields(run.out);
+    EXPECT_EQ(ReadFile(trace()), "InitModule\nInit\nUpdate\nGetResult\nDone\nDoneModule\n");
+    Fields fields = OnceFields(run);
     ASSERT_FALSE(fields.empty()) << run.out;
     EXPECT_EQ(fields.front(), (std::pair<std::string, std::string>{"Value", "hello world"}));
-    auto byKey = AsMap(fields);
-    EXPECT_EQ(byKey["Translated"], "word (untranslated)") << "slot 0 translates nothing";
-    EXPECT_EQ(byKey["Cancelled"], "no");
-    EXPECT_EQ(byKey["Long"], std::string(1000, 'x')) << "long values are printed whole";
+    EXPECT_EQ(Value(fields, "Translated"), "word (untranslated)") << "slot 0 translates nothing";
+    EXPECT_EQ(Value(fields, "Cancelled"), "no");
+    EXPECT_EQ(Value(fields, "Long"), std::string(1000, 'x')) << "long values are shown whole";
     EXPECT_EQ(run.err, "") << "no message when all went well";
 }
 
 TEST_F(Infohost, TemporaryNamesLieInAPrivateDirectoryRemovedAtExit) {
-    HostRun run = RunInfohost({FAKE_FEED, "test.value=1"}, env());
+    HostRun run = RunInfohost({"--once", "--format=json", FAKE_FEED, "test.value=1"}, env());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    auto byKey = AsMap(ParseFields(run.out));
-    fs::path name = byKey["Temp Name"];
-    ASSERT_TRUE(name.is_absolute()) << byKey["Temp Name"];
-    EXPECT_EQ(name.parent_path().parent_path(), dir) << "a directory of its own inside TMPDIR";
-    EXPECT_EQ(byKey["Temp Dir Mode"], "700");
+    Fields fields = OnceFields(run);
+    fs::path name = Value(fields, "Temp Name");
+    ASSERT_TRUE(name.is_absolute()) << name;
+    EXPECT_EQ(name.parent_path().parent_path(), dir) << "a directory of its own in XDG_RUNTIME_DIR";
+    EXPECT_EQ(name.parent_path().filename().string().rfind("infohost-", 0), 0u) << name;
+    EXPECT_EQ(Value(fields, "Temp Dir Mode"), "700");
     EXPECT_TRUE(leftovers().empty()) << "left behind: " << leftovers().front();
+}
+
+// A directory named after a process that is gone is removed at the next
+// start; one whose process lives is left alone.
+TEST_F(Infohost, ADirectoryLeftByADeadProcessIsRemovedAtTheNextStart) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    fs::path dead = dir / ("infohost-" + std::to_string(child) + "-AbC123");
+    fs::path alive = dir / ("infohost-" + std::to_string(getpid()) + "-XyZ789");
+    for (const fs::path &d : {dead, alive}) {
+        fs::create_directory(d);
+        WriteFile(d / "download-1.tmp", "partial");
+    }
+    HostRun run = RunInfohost({"--once", FAKE_FEED, "test.value=1"}, env());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(alive / "download-1.tmp"));
 }
 
 TEST_F(Infohost, TimeOfDayIsTheLocalClock) {
     // Five and a half hours east of UTC: a host that gives UTC is caught.
     std::vector<std::string> environment = env();
+    std::erase(environment, "TZ=UTC");
     environment.push_back("TZ=XYZ-05:30");
     auto localNow = [] {
         std::time_t t = std::time(nullptr) + 5 * 3600 + 30 * 60;
@@ -147,10 +132,10 @@ TEST_F(Infohost, TimeOfDayIsTheLocalClock) {
         return std::string(text);
     };
     std::string before = localNow();
-    HostRun run = RunInfohost({FAKE_FEED, "test.value=1"}, environment);
+    HostRun run = RunInfohost({"--once", "--format", "json", FAKE_FEED, "test.value=1"}, environment);
     std::string after = localNow();
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::string shown = AsMap(ParseFields(run.out))["Time"];
+    std::string shown = Value(OnceFields(run), "Time");
     EXPECT_TRUE(shown == before || shown == after) << shown << " is neither " << before << " nor " << after;
 }
 
@@ -165,18 +150,19 @@ void PrintTo(const ScaleCase &c, std::ostream *out) { *out << c.name; }
 class InfohostScale : public Infohost, public testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(InfohostScale, DisplayPrefsAndSlotFour) {
-    std::vector<std::string> args = GetParam().options;
+    std::vector<std::string> args = {"--once", "--format", "json"};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
     args.push_back(FAKE_FEED);
     args.push_back("test.value=1");
     args.push_back("test.temps=-40,0,37,-3,1,-1,100,-18");
     HostRun run = RunInfohost(args, env());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    auto byKey = AsMap(ParseFields(run.out));
+    Fields fields = OnceFields(run);
     const std::vector<std::string> &expected = GetParam().expected;
     for (std::size_t i = 0; i + 2 < expected.size(); ++i)
-        EXPECT_EQ(byKey["Temperature " + std::to_string(i + 1)], expected[i]) << "temperature " << i + 1;
-    EXPECT_EQ(byKey["Flags"], expected[expected.size() - 2]);
-    EXPECT_EQ(byKey["Conversions"], expected.back());
+        EXPECT_EQ(Value(fields, "Temperature " + std::to_string(i + 1)), expected[i]) << "temperature " << i + 1;
+    EXPECT_EQ(Value(fields, "Flags"), expected[expected.size() - 2]);
+    EXPECT_EQ(Value(fields, "Conversions"), expected.back());
 }
 
 const ScaleCase kScales[] = {
@@ -192,40 +178,97 @@ const ScaleCase kScales[] = {
 INSTANTIATE_TEST_SUITE_P(Scales, InfohostScale, testing::ValuesIn(kScales),
                          [](const testing::TestParamInfo<ScaleCase> &info) { return info.param.name; });
 
-TEST_F(Infohost, StorePrintsTheSettingsTheModuleWrote) {
-    HostRun run = RunInfohost({"--store", FAKE_FEED, "test.value=kept", "other=dropped"}, env());
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::string::size_type gap = run.out.find("\n\n");
-    ASSERT_NE(gap, std::string::npos) << run.out;
-    EXPECT_EQ(run.out.substr(gap + 2), "test.value=kept\n");
-}
-
 TEST_F(Infohost, ModuleWithoutInitModuleRunsWithoutIt) {
-    HostRun run = RunInfohost({FAKE_FEED_NOINIT, "test.value=plain"}, env());
+    HostRun run = RunInfohost({"--once", "--format", "json", FAKE_FEED_NOINIT, "test.value=plain"}, env());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(trace()), "Init\nUpdate\nGetResult\nStore\nDone\n");
-    EXPECT_EQ(AsMap(ParseFields(run.out))["Value"], "plain");
+    EXPECT_EQ(ReadFile(trace()), "Init\nUpdate\nGetResult\nDone\n");
+    EXPECT_EQ(Value(OnceFields(run), "Value"), "plain");
 }
 
-TEST_F(Infohost, SigintCancelsTheUpdate) {
+// Every signal that ends infohost cancels the running Update, which then
+// shows as "cancelled", runs Done and DoneModule, removes the directory and
+// exits 0.
+class InfohostSignal : public Infohost, public testing::WithParamInterface<int> {};
+
+TEST_P(InfohostSignal, CancelsTheUpdateAndEndsCleanly) {
     fs::path ready = dir / "ready";
-    HostProcess host({FAKE_FEED, "test.value=1", "test.wait=1", "test.ready=" + ready.string()}, env());
+    HostProcess host({"--format", "json", FAKE_FEED, "test.value=1", "test.wait=1", "test.ready=" + ready.string()},
+                     env());
     ASSERT_TRUE(host.started());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(ready)) << "Update never started";
-    host.signal(SIGINT);
+    host.signal(GetParam());
     HostRun run = host.finish();
-    EXPECT_EQ(run.exitCode, 130) << run.err;
-    EXPECT_EQ(AsMap(ParseFields(run.out))["Cancelled"], "yes");
-    EXPECT_EQ(ReadFile(trace()), "InitModule\nInit\nUpdate\nGetResult\nStore\nDone\nDoneModule\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<nlohmann::json> objects = JsonLines(run.out);
+    ASSERT_EQ(objects.size(), 1u) << run.out;
+    EXPECT_EQ(objects[0]["error"], "cancelled");
+    EXPECT_EQ(ReadFile(trace()), "InitModule\nInit\nUpdate\nGetResult\nDone\nDoneModule\n");
     EXPECT_TRUE(leftovers().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, InfohostSignal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+TEST_F(Infohost, ABarThatGoesAwayEndsTheRunCleanly) {
+    HostProcess host({FAKE_FEED, "test.value=1"}, env());
+    ASSERT_TRUE(host.started());
+    host.closeOutput(); // as "infohost | true"
+    HostRun run = host.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(trace()), "InitModule\nInit\nUpdate\nGetResult\nDone\nDoneModule\n");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(Infohost, AWriteErrorOnTheOutputIsAFailure) {
+    // /dev/full refuses every write with ENOSPC.
+    std::string command = "XDG_RUNTIME_DIR=" + dir.string() + " " INFOHOST_PATH " --once " FAKE_FEED
+                          " test.value=1 >/dev/full 2>/dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+struct OnceCase {
+    const char *name;
+    std::vector<std::string> options;
+    const char *script;
+    int exitCode;
+};
+
+void PrintTo(const OnceCase &c, std::ostream *out) { *out << c.name; }
+
+class InfohostOnce : public Infohost, public testing::WithParamInterface<OnceCase> {};
+
+TEST_P(InfohostOnce, ExitCodeSaysWhetherEveryInstanceHasData) {
+    std::vector<std::string> args = {"--once"};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    args.insert(args.end(), {FAKE_FEED, "test.value=1", std::string("test.script=") + GetParam().script});
+    HostRun run = RunInfohost(args, env());
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.out << run.err;
+}
+
+const OnceCase kOnceCases[] = {
+    {"Data", {}, "ok", 0},
+    {"Error", {}, "error", 1},
+    {"NoDataInTheReply", {}, "empty", 1},
+    {"NothingFetched", {}, "nothing", 1},
+    {"I3blocksData", {"--format=i3blocks"}, "ok", 0},
+    {"I3blocksErrorIsUrgent", {"--format=i3blocks"}, "error", 33},
+};
+
+INSTANTIATE_TEST_SUITE_P(Once, InfohostOnce, testing::ValuesIn(kOnceCases),
+                         [](const testing::TestParamInfo<OnceCase> &info) { return info.param.name; });
 
 struct FailureCase {
     const char *name;
     std::vector<std::string> args;
+    std::vector<std::string> env;
     int exitCode;
     const char *message; // part of the one line on stderr
     const char *trace;   // the entry points called
@@ -237,42 +280,77 @@ class InfohostFailure : public Infohost, public testing::WithParamInterface<Fail
 
 TEST_P(InfohostFailure, OneLineNonzeroExit) {
     const FailureCase &c = GetParam();
-    HostRun run = RunInfohost(c.args, env());
+    std::vector<std::string> environment = env();
+    environment.insert(environment.end(), c.env.begin(), c.env.end());
+    HostRun run = RunInfohost(c.args, environment);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-    EXPECT_EQ(LineCount(run.err), 1) << run.err;
-    EXPECT_NE(run.err.find("infohost: "), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("infohost: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(fs::exists(trace()) ? ReadFile(trace()) : "", c.trace);
     EXPECT_TRUE(leftovers().empty());
 }
 
 const FailureCase kFailures[] = {
-    {"NoModule", {}, 1, "no module given", ""},
-    {"UnknownOption", {"--bogus", FAKE_FEED}, 1, "unknown option --bogus", ""},
-    {"NotKeyValue", {FAKE_FEED, "test.value"}, 1, "'test.value' is not key=value", ""},
-    {"EmptyKey", {FAKE_FEED, "=1"}, 1, "is not key=value", ""},
-    {"SuffixTooLong", {"--suffix=degC", FAKE_FEED}, 1, "longer than 3", ""},
-    {"SuffixMissing", {FAKE_FEED, "--suffix"}, 1, "--suffix needs a value", ""},
-    {"MissingFile", {"/nonexistent/module.so"}, 2, "cannot load module /nonexistent/module.so", ""},
-    {"NotAModule", {HOST_TEST_SOURCE}, 2, "cannot load module", ""},
-    {"MissingEntryPoint", {BROKEN_NO_UPDATE}, 2, "has no entry point Update (ordinal 17)", ""},
-    {"MissingSettings", {FAKE_FEED}, 3, "Init failed (2)", "InitModule\nInit\nDoneModule\n"},
-    {"NoResource", {FAKE_FEED, "test.value=1", "test.init=1"}, 3, "Init failed (1)", "InitModule\nInit\nDoneModule\n"},
-    {"ResultNotHandedOver",
-     {FAKE_FEED, "test.value=1", "test.result=1"},
-     5,
-     "GetResult did not hand over",
-     "InitModule\nInit\nUpdate\nGetResult\nStore\nDone\nDoneModule\n"},
+    {"NoConfiguration", {"--once"}, {}, 2, "no configuration: ", ""},
+    {"UnknownOption", {"--bogus", FAKE_FEED}, {}, 2, "unknown option --bogus", ""},
+    {"UnknownFormat", {"--format=xml", FAKE_FEED}, {}, 2, "unknown format 'xml'", ""},
+    {"NotKeyValue", {FAKE_FEED, "test.value"}, {}, 2, "'test.value' is not KEY=VALUE", ""},
+    {"EmptyKey", {FAKE_FEED, "=1"}, {}, 2, "is not KEY=VALUE", ""},
+    {"SuffixTooLong", {"--suffix=degC", FAKE_FEED}, {}, 2, "longer than 3", ""},
+    {"SuffixMissing", {FAKE_FEED, "--suffix"}, {}, 2, "--suffix needs a value", ""},
+    {"InfoWithoutModule", {"info"}, {}, 2, "info needs a module", ""},
+    {"MissingFile", {"--once", "/nonexistent/module.so"}, {}, 3, "no module /nonexistent/module.so", ""},
+    {"UnknownName", {"--once", "nosuchmodule", "x=1"}, {}, 3, "no module nosuchmodule in ", ""},
+    {"NotAModule", {"--once", HOST_TEST_SOURCE}, {}, 3, "cannot load module", ""},
+    {"MissingEntryPoint", {"--once", BROKEN_NO_UPDATE}, {}, 3, "has no entry point Update (ordinal 17)", ""},
+    {"MissingSettings", {"--once", FAKE_FEED}, {}, 3, "[fake_feed] " FAKE_FEED " refused its settings",
+     "InitModule\nInit\nDoneModule\n"},
+    {"NoResource", {"--once", FAKE_FEED, "test.value=1", "test.init=1"}, {}, 3, "a resource was not available",
+     "InitModule\nInit\nDoneModule\n"},
+    {"ObsfeedNamesItsKey", {"--once", "obsfeed", "ICAO=toolong"}, {}, 3,
+     "command line: [obsfeed] obsfeed refused its settings as missing or invalid; it reads ICAO: the four-letter "
+     "station code, for example ICAO = UUEE", ""},
+    {"OverrideIsAUrl", {"--once", "obsfeed", "ICAO=KDEN"}, {"OBSFEED_HOST=http://127.0.0.1/"}, 2,
+     "OBSFEED_HOST='http://127.0.0.1/' is not HOST or HOST:PORT", ""},
+    {"OverridePortOutOfRange", {"--once", "sixcast", "rp5.id=1"}, {"SIXCAST_HOST=127.0.0.1:99999"}, 2,
+     "SIXCAST_HOST='127.0.0.1:99999' is not HOST", ""},
+    {"OverrideEmpty", {"--once", "sixcast", "rp5.id=1"}, {"SIXCAST_HOST="}, 2, "SIXCAST_HOST='' is not HOST", ""},
+    {"OverridePortZero", {"--once", "obsfeed", "ICAO=KDEN"}, {"OBSFEED_HOST=[::1]:0"}, 2,
+     "OBSFEED_HOST='[::1]:0' is not HOST", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, InfohostFailure, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
 
-TEST_F(Infohost, HelpIsTheManual) {
-    HostRun run = RunInfohost({"--help"}, env());
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out.rfind("NAME\n", 0), 0u) << run.out.substr(0, 80);
-    EXPECT_NE(run.out.find("EXIT STATUS"), std::string::npos);
+TEST_F(Infohost, AModuleByNameIsFoundInThePluginDirectory) {
+    std::vector<std::string> environment = env();
+    environment.push_back("INFOHOST_PLUGIN_DIR=" + fs::path(FAKE_FEED).parent_path().string());
+    HostRun run = RunInfohost({"--once", "--format", "json", "fake_feed", "test.value=by name"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Value(OnceFields(run), "Value"), "by name");
+}
+
+TEST_F(Infohost, ATimeLocaleThatIsNotInstalledIsAWarning) {
+    std::vector<std::string> environment = env();
+    std::erase(environment, "LC_ALL=C");
+    environment.insert(environment.end(), {"LC_ALL=", "LANG=C", "LC_TIME=xx_NOWHERE.UTF-8"});
+    HostRun run = RunInfohost({"--once", FAKE_FEED, "test.value=1"}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "infohost: warning: the locale of LC_TIME is not installed (see locale -a); dates show as "
+                       "month/day/year\n");
+}
+
+TEST_F(Infohost, HelpAndVersion) {
+    HostRun help = RunInfohost({"--help"}, env());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: infohost [run] [OPTIONS]\n", 0), 0u) << help.out.substr(0, 80);
+    for (const char *part : {"Commands:", "Options:", "The configuration file:", "Exit status:", "Examples:"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(help.out.find("ordinal"), std::string::npos) << "the manual speaks the user's terms";
+    HostRun version = RunInfohost({"--version"}, env());
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "infohost " INFOHOST_VERSION "\n");
 }
 
 } // namespace

@@ -76,6 +76,7 @@ TEST_P(ModuleExports, BindsByOrdinal) {
 const ModuleCase kModules[] = {
     {"WithModuleInit", FAKE_FEED, 10},
     {"WithoutModuleInit", FAKE_FEED_NOINIT, 12},
+    {"Ratefeed", RATEFEED_PLUGIN, 10},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleExports, testing::ValuesIn(kModules),

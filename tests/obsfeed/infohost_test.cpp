@@ -13,7 +13,7 @@ TEST(ObsfeedInfohost, PrintsTheStationsReport) {
     loopback::Server server{loopback::Script{
         loopback::Step::send(loopback::response(200, "OK", loopback::fixture("obsfeed/KDEN.TXT")))}};
 
-    HostRun run = RunInfohost({OBSFEED_PLUGIN, "ICAO=kden", "--store"},
+    HostRun run = RunInfohost({"--once", "obsfeed", "ICAO=kden", "--store"},
                               {"OBSFEED_HOST=127.0.0.1:" + std::to_string(server.port())});
 
     EXPECT_EQ(run.exitCode, 0) << run.err;

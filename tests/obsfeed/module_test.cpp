@@ -60,12 +60,9 @@ std::set<std::string> ExportedNames(const std::string &path) {
     return names;
 }
 
-// Sets OBSFEED_HOST for one test. The server thread never reads the
-// environment, so setting it while the server runs is safe.
-class HostOverride {
-  public:
-    explicit HostOverride(const std::string &host) { setenv("OBSFEED_HOST", host.c_str(), 1); }
-    ~HostOverride() { unsetenv("OBSFEED_HOST"); }
+// OBSFEED_HOST pointing at a loopback server, for one test.
+struct HostOverride : testhost::HostOverride {
+    explicit HostOverride(uint16_t port) : testhost::HostOverride("OBSFEED_HOST", port) {}
 };
 
 class ObsfeedModule : public testing::Test {
@@ -126,7 +123,7 @@ TEST_F(ObsfeedModule, AnnouncesItself) {
 TEST_F(ObsfeedModule, DownloadsAndReportsTheStation) {
     loopback::Server server{loopback::Script{
         loopback::Step::send(loopback::response(200, "OK", loopback::fixture("obsfeed/KDEN.TXT")))}};
-    HostOverride host("127.0.0.1:" + std::to_string(server.port()));
+    HostOverride host(server.port());
 
     EXPECT_EQ(Download("kden", {0, DISPLAY_CELSIUS, "C"}),
               (Fields{{"Updated", "Dec 21, 2025 - 06:53 PM EST "}, // the blank before "/" belongs to it
@@ -153,7 +150,7 @@ TEST_F(ObsfeedModule, DownloadsAndReportsTheStation) {
 TEST_F(ObsfeedModule, DownloadsHourlyOnTheHostsClock) {
     loopback::Server server{loopback::Script{
         loopback::Step::send(loopback::response(200, "OK", loopback::fixture("obsfeed/KDEN.TXT")))}};
-    HostOverride host("127.0.0.1:" + std::to_string(server.port()));
+    HostOverride host(server.port());
     FieldList settings;
     settings.set("ICAO", "KDEN");
     fakeclock::Set(7000);
@@ -186,7 +183,7 @@ TEST_F(ObsfeedModule, ReadsAReportThatFillsTheBuffer) {
     std::string report = ReportOfSize(4095);
     ASSERT_EQ(report.size(), 4095u);
     loopback::Server server{loopback::Script{loopback::Step::send(loopback::response(200, "OK", report))}};
-    HostOverride host("127.0.0.1:" + std::to_string(server.port()));
+    HostOverride host(server.port());
 
     Fields result = Download("KDEN", {0, 0, "F"});
     ASSERT_EQ(result.size(), 10u);
@@ -200,7 +197,7 @@ TEST_F(ObsfeedModule, ReportTooLongForTheBufferLeavesNoResult) {
         std::string report = ReportOfSize(size);
         ASSERT_EQ(report.size(), size);
         loopback::Server server{loopback::Script{loopback::Step::send(loopback::response(200, "OK", report))}};
-        HostOverride host("127.0.0.1:" + std::to_string(server.port()));
+        HostOverride host(server.port());
         EXPECT_EQ(Download("KDEN", {0, DISPLAY_CELSIUS, "C"}), Fields{}) << size << " bytes";
     }
 }

@@ -119,6 +119,16 @@ void Host::reset() {
     displayCalls.clear();
 }
 
+// --- HostOverride ---
+
+HostOverride::HostOverride(const char *variable, uint16_t port) : variable_(variable) {
+    setenv(variable, ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+}
+
+HostOverride::~HostOverride() {
+    unsetenv(variable_.c_str());
+}
+
 // --- FieldList ---
 
 FieldList::FieldList() {

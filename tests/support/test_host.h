@@ -95,6 +95,20 @@ class FieldList {
 };
 
 
+// Points a module's host override variable (such as "OBSFEED_HOST") at a
+// loopback server for one scope; unset again afterwards. The servers never
+// read the environment, so setting it while one runs is safe.
+class HostOverride {
+  public:
+    HostOverride(const char *variable, uint16_t port);
+    ~HostOverride();
+    HostOverride(const HostOverride &) = delete;
+    HostOverride &operator=(const HostOverride &) = delete;
+
+  private:
+    std::string variable_;
+};
+
 // An event semaphore of libos2 for cancel tests.
 class EventSem {
   public:

@@ -72,4 +72,16 @@ TEST(TextFormat, ReturnsStoredLengthWhenCut) {
     EXPECT_STREQ(dst, "");
 }
 
+// The room is filled to its end; a text that fills it has no terminator
+// inside it, and nothing behind the room is touched.
+TEST(TextFill, ZeroFillsTheRestOfTheRoom) {
+    char dst[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
+    EXPECT_EQ(TextFill(dst, 5, "ab"), 2u);
+    EXPECT_EQ(std::string(dst, 6), std::string("ab\0\0\0x", 6));
+    EXPECT_EQ(TextFill(dst, 5, "abcdefg"), 5u);
+    EXPECT_EQ(std::string(dst, 6), "abcdex");
+    EXPECT_EQ(TextFill(dst, 0, "abc"), 0u);
+    EXPECT_EQ(dst[0], 'a');
+}
+
 } // namespace

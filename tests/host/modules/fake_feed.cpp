@@ -4,7 +4,9 @@
 // output. Settings: "test.value" (required), "test.temps" (Celsius numbers
 // separated by commas), "test.init" (1: Init fails with 1), "test.result"
 // (1: GetResult fails), "test.wait" (1: Update waits for the cancel
-// semaphore, after creating the file "test.ready"). When the environment
+// semaphore, after creating the file "test.ready"), "test.script" (what
+// each Update does in turn, the last one repeating: ok, error (only an
+// "ERROR" field), empty (no field), nothing (Update returns 0)). When the environment
 // names FAKE_FEED_TRACE, every entry point appends its name to that file.
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,9 @@ struct Instance {
     char tempName[320];
     unsigned tempDirMode;
     TimeOfDay time;
+    char script[128];
+    unsigned updates;
+    char outcome[16]; // of the last Update
 };
 
 const HostServices *g_host = nullptr;
@@ -134,6 +139,7 @@ PLUGIN_EXPORT uint32_t Init(uint32_t settings, void *instance) {
         return INIT_BAD_SETTINGS;
     Setting(settings, "test.temps", in.temps, sizeof in.temps);
     Setting(settings, "test.ready", in.ready, sizeof in.ready);
+    Setting(settings, "test.script", in.script, sizeof in.script);
     in.failResult = SettingIsOne(settings, "test.result");
     in.waitForCancel = SettingIsOne(settings, "test.wait");
     return INIT_READY;
@@ -148,10 +154,28 @@ PLUGIN_EXPORT uint32_t Store(void *instance, uint32_t settings) {
     return 0;
 }
 
+// Entry n of the comma-separated script (the last one for later n), "ok"
+// without a script.
+void ScriptStep(const char *script, unsigned n, char *out, std::size_t size) {
+    TextCopy(out, size, "ok");
+    const char *item = script;
+    for (unsigned i = 0; *item != '\0'; ++i) {
+        const char *comma = std::strchr(item, ',');
+        std::size_t length = comma != nullptr ? static_cast<std::size_t>(comma - item) : std::strlen(item);
+        TextCopyN(out, size, item, length);
+        if (i == n || comma == nullptr)
+            return;
+        item = comma + 1;
+    }
+}
+
 PLUGIN_EXPORT uint32_t Update(void *instance, uint32_t cancelSem) {
     Trace("Update");
     Instance &in = *static_cast<Instance *>(instance);
     in.updated = true;
+    ScriptStep(in.script, in.updates++, in.outcome, sizeof in.outcome);
+    if (std::strcmp(in.outcome, "nothing") == 0)
+        return 0;
     if (g_host != nullptr)
         g_host->timeOfDay(&in.time);
     UseTempFile(in);
@@ -168,8 +192,16 @@ PLUGIN_EXPORT uint32_t Update(void *instance, uint32_t cancelSem) {
 PLUGIN_EXPORT uint32_t GetResult(void *instance, const DisplayPrefs *prefs, uint32_t output) {
     Trace("GetResult");
     const Instance &in = *static_cast<const Instance *>(instance);
+    if (std::strcmp(in.outcome, "error") == 0) {
+        HTTPClntReqFldSet(output, "ERROR", "Host not found", FIELD_SET_REPLACE);
+        return 0;
+    }
+    if (std::strcmp(in.outcome, "empty") == 0)
+        return 0;
     char text[1100];
     Add(output, "Value", in.value);
+    TextFormat(text, sizeof text, "%u", in.updates);
+    Add(output, "Round", text);
     TextFormat(text, sizeof text, "%u", static_cast<unsigned>(prefs->flags));
     Add(output, "Flags", text);
     AddTemperatures(in, *prefs, output);

@@ -10,6 +10,7 @@
 #include "ecshttp.h"
 #include "export.h"
 #include "plugin.h"
+#include "request_headers.h"
 #include "text.h"
 #include "xml_access.h"
 
@@ -68,13 +69,9 @@ void ReadItem(ProbeInstance &probe, uint32_t item) {
 // text has overwritten.
 void ReadItems(void *block, char *fileName) {
     ProbeInstance &probe = Instance(block);
-    uint32_t document = XmlDocumentCreate();
+    uint32_t document = LoadXmlDocument(fileName);
     if (document == 0)
         return;
-    if (XmlDocumentLoadFile(fileName, document) != 0) {
-        XmlRelease(document);
-        return;
-    }
     probe.itemCount = 0;
     uint32_t root = XmlFindChild(document, "probe");
     uint32_t children = root != 0 ? XmlChildrenOpen(root) : 0;
@@ -111,21 +108,13 @@ PLUGIN_EXPORT uint32_t Init(uint32_t settings, void *block) {
         return INIT_BAD_SETTINGS;
     probe.errorFlag = 0;
     probe.itemCount = 0;
-    if (HTTPClntReqFldCreate(&probe.headers) != 0) {
-        probe.headers = FIELD_LIST_NONE;
-        return INIT_READY;
-    }
-    HTTPClntReqFldSet(probe.headers, "User-Agent", "eComStation", FIELD_SET_REPLACE);
-    HTTPClntReqFldSet(probe.headers, "Accept", "text/plain, text/html, text/xml, application/xml",
-                      FIELD_SET_REPLACE);
-    HTTPClntReqFldSet(probe.headers, "Connection", "close", FIELD_SET_REPLACE);
+    probe.headers = CreateRequestHeaders(kAcceptDocuments);
     return INIT_READY;
 }
 
 PLUGIN_EXPORT void Done(void *block) {
     ProbeInstance &probe = Instance(block);
-    if (probe.headers != FIELD_LIST_NONE)
-        HTTPClntReqFldDestroy(probe.headers);
+    DestroyRequestHeaders(probe.headers);
 }
 
 PLUGIN_EXPORT uint32_t Store(void *block, uint32_t settings) {

@@ -1,0 +1,46 @@
+<?xml version="1.0" encoding="windows-1251"?>
+<ValCurs Date="23.12.2026" name="Foreign Currency Market">
+<Valute ID="R01010"><NumCode>036</NumCode><CharCode>AUD</CharCode><Nominal>1</Nominal><Name>Australian Dollar</Name><Value>48,9214</Value></Valute>
+<Valute ID="R01020A"><NumCode>944</NumCode><CharCode>AZN</CharCode><Nominal>1</Nominal><Name>Azerbaijan Manat</Name><Value>46,3167</Value></Valute>
+<Valute ID="R01035"><NumCode>826</NumCode><CharCode>GBP</CharCode><Nominal>1</Nominal><Name>British Pound Sterling</Name><Value>105,4387</Value></Valute>
+<Valute ID="R01060"><NumCode>051</NumCode><CharCode>AMD</CharCode><Nominal>100</Nominal><Name>Armenia Dram (Драм)</Name><Value>20,3104</Value></Valute>
+<Valute ID="R01090B"><NumCode>933</NumCode><CharCode>BYN</CharCode><Nominal>1</Nominal><Name>Belarussian Ruble</Name><Value>26,9442</Value></Valute>
+<Valute ID="R01100"><NumCode>975</NumCode><CharCode>BGN</CharCode><Nominal>1</Nominal><Name>Bulgarian lev</Name><Value>46,8820</Value></Valute>
+<Valute ID="R01115"><NumCode>986</NumCode><CharCode>BRL</CharCode><Nominal>1</Nominal><Name>Brazil Real</Name><Value>14,2358</Value></Valute>
+<Valute ID="R01135"><NumCode>348</NumCode><CharCode>HUF</CharCode><Nominal>100</Nominal><Name>Hungarian Forint</Name><Value>23,2219</Value></Valute>
+<Valute ID="R01150"><NumCode>704</NumCode><CharCode>VND</CharCode><Nominal>10000</Nominal><Name>Vietnam Dong</Name><Value>30,0512</Value></Valute>
+<Valute ID="R01200"><NumCode>344</NumCode><CharCode>HKD</CharCode><Nominal>1</Nominal><Name>Hong Kong Dollar</Name><Value>10,1276</Value></Valute>
+<Valute ID="R01210"><NumCode>981</NumCode><CharCode>GEL</CharCode><Nominal>1</Nominal><Name>Georgia Lari (Лари)</Name><Value>29,1483</Value></Valute>
+<Valute ID="R01215"><NumCode>208</NumCode><CharCode>DKK</CharCode><Nominal>1</Nominal><Name>Danish Krone</Name><Value>12,2866</Value></Valute>
+<Valute ID="R01230"><NumCode>784</NumCode><CharCode>AED</CharCode><Nominal>1</Nominal><Name>UAE Dirham</Name><Value>21,4404</Value></Valute>
+<Valute ID="R01235"><NumCode>840</NumCode><CharCode>USD</CharCode><Nominal>1</Nominal><Name>US Dollar</Name><Value>78,7384</Value></Valute>
+<Valute ID="R01239"><NumCode>978</NumCode><CharCode>EUR</CharCode><Nominal>1</Nominal><Name>Euro</Name><Value>91,6850</Value></Valute>
+<Valute ID="R01240"><NumCode>818</NumCode><CharCode>EGP</CharCode><Nominal>10</Nominal><Name>Egyptian Pound</Name><Value>16,5512</Value></Valute>
+<Valute ID="R01270"><NumCode>356</NumCode><CharCode>INR</CharCode><Nominal>100</Nominal><Name>Indian Rupee</Name><Value>87,6015</Value></Valute>
+<Valute ID="R01280"><NumCode>360</NumCode><CharCode>IDR</CharCode><Nominal>10000</Nominal><Name>Indonesian Rupiah</Name><Value>47,1825</Value></Valute>
+<Valute ID="R01335"><NumCode>398</NumCode><CharCode>KZT</CharCode><Nominal>100</Nominal><Name>Kazakhstan Tenge</Name><Value>15,2278</Value></Valute>
+<Valute ID="R01350"><NumCode>124</NumCode><CharCode>CAD</CharCode><Nominal>1</Nominal><Name>Canadian Dollar</Name><Value>56,9003</Value></Valute>
+<Valute ID="R01355"><NumCode>634</NumCode><CharCode>QAR</CharCode><Nominal>1</Nominal><Name>Qatari Riyal</Name><Value>21,6314</Value></Valute>
+<Valute ID="R01370"><NumCode>417</NumCode><CharCode>KGS</CharCode><Nominal>10</Nominal><Name>Kyrgyzstan Som</Name><Value>90,0387</Value></Valute>
+<Valute ID="R01375"><NumCode>156</NumCode><CharCode>CNY</CharCode><Nominal>1</Nominal><Name>China Yuan</Name><Value>11,1742</Value></Valute>
+<Valute ID="R01500"><NumCode>498</NumCode><CharCode>MDL</CharCode><Nominal>10</Nominal><Name>Moldova Lei (Лей)</Name><Value>46,7913</Value></Valute>
+<Valute ID="R01530"><NumCode>554</NumCode><CharCode>NZD</CharCode><Nominal>1</Nominal><Name>New Zealand Dollar</Name><Value>45,3377</Value></Valute>
+<Valute ID="R01535"><NumCode>578</NumCode><CharCode>NOK</CharCode><Nominal>10</Nominal><Name>Norwegian Krone</Name><Value>77,9210</Value></Valute>
+<Valute ID="R01565"><NumCode>985</NumCode><CharCode>PLN</CharCode><Nominal>1</Nominal><Name>Polish Zloty</Name><Value>21,6980</Value></Valute>
+<Valute ID="R01585F"><NumCode>946</NumCode><CharCode>RON</CharCode><Nominal>1</Nominal><Name>Romanian Leu</Name><Value>18,0144</Value></Valute>
+<Valute ID="R01589"><NumCode>960</NumCode><CharCode>XDR</CharCode><Nominal>1</Nominal><Name>SDR</Name><Value>107,5416</Value></Valute>
+<Valute ID="R01625"><NumCode>702</NumCode><CharCode>SGD</CharCode><Nominal>1</Nominal><Name>Singapore Dollar</Name><Value>60,8729</Value></Valute>
+<Valute ID="R01670"><NumCode>972</NumCode><CharCode>TJS</CharCode><Nominal>10</Nominal><Name>Tajikistan Ruble</Name><Value>84,5671</Value></Valute>
+<Valute ID="R01675"><NumCode>764</NumCode><CharCode>THB</CharCode><Nominal>10</Nominal><Name>Thai Baht</Name><Value>24,9980</Value></Valute>
+<Valute ID="R01700J"><NumCode>949</NumCode><CharCode>TRY</CharCode><Nominal>10</Nominal><Name>Turkish Lira</Name><Value>18,4312</Value></Valute>
+<Valute ID="R01710A"><NumCode>934</NumCode><CharCode>TMT</CharCode><Nominal>1</Nominal><Name>New Turkmenistan Manat</Name><Value>22,4967</Value></Valute>
+<Valute ID="R01717"><NumCode>860</NumCode><CharCode>UZS</CharCode><Nominal>10000</Nominal><Name>Uzbekistan Sum</Name><Value>65,4120</Value></Valute>
+<Valute ID="R01720"><NumCode>980</NumCode><CharCode>UAH</CharCode><Nominal>10</Nominal><Name>Ukrainian Hryvnia</Name><Value>18,6653</Value></Valute>
+<Valute ID="R01760"><NumCode>203</NumCode><CharCode>CZK</CharCode><Nominal>10</Nominal><Name>Czech Koruna</Name><Value>37,7316</Value></Valute>
+<Valute ID="R01770"><NumCode>752</NumCode><CharCode>SEK</CharCode><Nominal>10</Nominal><Name>Swedish Krona</Name><Value>84,7011</Value></Valute>
+<Valute ID="R01775"><NumCode>756</NumCode><CharCode>CHF</CharCode><Nominal>1</Nominal><Name>Swiss Franc</Name><Value>98,6702</Value></Valute>
+<Valute ID="R01805F"><NumCode>941</NumCode><CharCode>RSD</CharCode><Nominal>100</Nominal><Name>Serbian Dinar</Name><Value>78,1856</Value></Valute>
+<Valute ID="R01810"><NumCode>710</NumCode><CharCode>ZAR</CharCode><Nominal>10</Nominal><Name>S.African Rand</Name><Value>46,7265</Value></Valute>
+<Valute ID="R01815"><NumCode>410</NumCode><CharCode>KRW</CharCode><Nominal>1000</Nominal><Name>South Korean Won</Name><Value>53,3840</Value></Valute>
+<Valute ID="R01820"><NumCode>392</NumCode><CharCode>JPY</CharCode><Nominal>100</Nominal><Name>Japanese Yen</Name><Value>50,4376</Value></Valute>
+</ValCurs>

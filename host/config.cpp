@@ -1,0 +1,282 @@
+#include "config.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <strings.h>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include <ini.h>
+
+#include "known_modules.h"
+#include "sanitize.h"
+
+namespace {
+
+struct Section {
+    std::string name;
+    int line;
+};
+
+struct Parser {
+    std::string path;
+    std::FILE *file = nullptr;
+    HostConfig *config = nullptr;
+    int line = 0;           // the line the reader handed out last
+    bool lineEnded = true;  // the last chunk ended its line
+    std::vector<Section> sections; // as the reader saw their headings
+    std::map<std::string, std::set<std::string>> keysSeen;
+    int errorLine = 0;
+    std::string error;
+    std::vector<std::string> *warnings = nullptr;
+
+    std::string at(int n) const { return path + ":" + std::to_string(n); }
+    int fail(const std::string &message) {
+        if (errorLine == 0) {
+            errorLine = line;
+            error = at(line) + ": " + message;
+        }
+        return 0;
+    }
+};
+
+std::string Trimmed(const char *text) {
+    std::string s = text;
+    std::size_t begin = s.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return {};
+    return s.substr(begin, s.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+// The line reader counts lines and notes every section heading, so that
+// messages can name the line and a section without keys is still seen.
+char *ReadLine(char *buffer, int size, void *stream) {
+    Parser &p = *static_cast<Parser *>(stream);
+    if (std::fgets(buffer, size, p.file) == nullptr)
+        return nullptr;
+    if (p.lineEnded)
+        ++p.line;
+    std::size_t length = std::strlen(buffer);
+    p.lineEnded = length > 0 && buffer[length - 1] == '\n';
+    if (!p.lineEnded && !std::feof(p.file)) {
+        p.fail("the line is longer than " + std::to_string(size - 2) + " bytes");
+        int c;
+        while ((c = std::fgetc(p.file)) != EOF && c != '\n') {
+        }
+        p.lineEnded = true;
+    }
+    std::string text = Trimmed(buffer);
+    if (!text.empty() && text.front() == '[' && text.find(']') != std::string::npos)
+        p.sections.push_back({Trimmed(text.substr(1, text.find(']') - 1).c_str()), p.line});
+    return buffer;
+}
+
+bool IsInstanceName(const std::string &name) {
+    if (name.empty())
+        return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_')
+            return false;
+    }
+    return true;
+}
+
+// Whole seconds, 1 to a day, as milliseconds.
+bool ParseSeconds(const std::string &value, uint32_t *ms) {
+    if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    long seconds = std::strtol(value.c_str(), nullptr, 10);
+    if (seconds < 1 || seconds > 86400)
+        return false;
+    *ms = static_cast<uint32_t>(seconds) * 1000u;
+    return true;
+}
+
+int DisplayKey(Parser &p, const std::string &key, const std::string &value) {
+    std::string why;
+    DisplayConfig &display = p.config->display;
+    if (key == "units") {
+        if (!ParseUnits(value, &display.celsius, &why))
+            return p.fail(why);
+    } else if (key == "suffix") {
+        if (!ParseSuffix(value, &display.suffix, &why))
+            return p.fail(why);
+        display.suffixGiven = true;
+    } else {
+        return p.fail("[display] has no key '" + key + "' (it has units and suffix)");
+    }
+    return 1;
+}
+
+int NetworkKey(Parser &p, const std::string &key, const std::string &value) {
+    NetworkConfig &network = p.config->network;
+    if (key == "proxy") {
+        for (char c : value) {
+            if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F)
+                return p.fail("the proxy '" + CleanText(value, Controls::ToSpace) +
+                              "' holds a blank or a control character");
+        }
+        network.proxy = value;
+        network.proxyGiven = true;
+    } else if (key == "connect-timeout" || key == "stall-timeout" || key == "deadline") {
+        uint32_t ms = 0;
+        if (!ParseSeconds(value, &ms))
+            return p.fail(key + " = '" + CleanText(value, Controls::ToSpace) +
+                          "' is not a number of seconds from 1 to 86400");
+        (key == "connect-timeout" ? network.connectMs : key == "stall-timeout" ? network.stallMs : network.deadlineMs) = ms;
+    } else {
+        return p.fail("[network] has no key '" + key +
+                      "' (it has proxy, connect-timeout, stall-timeout and deadline)");
+    }
+    return 1;
+}
+
+int OnKey(void *user, const char *sectionName, const char *name, const char *rawValue) {
+    Parser &p = *static_cast<Parser *>(user);
+    std::string section = sectionName, key = name, value = rawValue;
+    if (section.empty())
+        return p.fail("'" + key + "' stands before the first [section]");
+    if (!p.keysSeen[section].insert(key).second)
+        return p.fail("'" + key + "' appears twice in [" + section +
+                      "] (an indented line continues the key before it)");
+    if (section == "display")
+        return DisplayKey(p, key, value);
+    if (section == "network")
+        return NetworkKey(p, key, value);
+
+    InstanceConfig *instance = nullptr;
+    for (InstanceConfig &i : p.config->instances) {
+        if (i.name == section)
+            instance = &i;
+    }
+    if (instance == nullptr)
+        return 0; // a bad section name: already reported
+    if (key == "module") {
+        if (value.empty())
+            return p.fail("[" + section + "] module is empty");
+        instance->module = value;
+        instance->moduleOrigin = p.at(p.line);
+    } else {
+        instance->settings.push_back({key, value, p.at(p.line)});
+    }
+    return 1;
+}
+
+// Sections are registered before their keys arrive: the reader has seen
+// the heading by the time inih calls back for a key below it.
+int OnKeyChecked(void *user, const char *section, const char *name, const char *value) {
+    Parser &p = *static_cast<Parser *>(user);
+    while (!p.sections.empty()) {
+        Section s = p.sections.front();
+        p.sections.erase(p.sections.begin());
+        if (s.name == "display" || s.name == "network")
+            continue;
+        int saved = p.line;
+        p.line = s.line;
+        if (!IsInstanceName(s.name)) {
+            p.fail("the section name '" + CleanText(s.name, Controls::ToSpace) +
+                   "' may hold only letters, digits, '.', '-' and '_'");
+        } else {
+            bool twice = false;
+            for (const InstanceConfig &i : p.config->instances)
+                twice = twice || i.name == s.name;
+            if (twice)
+                p.fail("[" + s.name + "] appears twice");
+            else
+                p.config->instances.push_back({s.name, "", p.at(s.line), "", {}});
+        }
+        p.line = saved;
+    }
+    if (section == nullptr)
+        return 1;
+    return OnKey(user, section, name, value);
+}
+
+} // namespace
+
+bool ParseUnits(const std::string &value, bool *celsius, std::string *error) {
+    if (value == "C" || value == "c") {
+        *celsius = true;
+    } else if (value == "F" || value == "f") {
+        *celsius = false;
+    } else {
+        *error = "units = '" + CleanText(value, Controls::ToSpace) + "' is neither C nor F";
+        return false;
+    }
+    return true;
+}
+
+bool ParseSuffix(const std::string &value, std::string *suffix, std::string *error) {
+    if (value.size() > kMaxSuffix) {
+        *error = "the unit suffix '" + CleanText(value, Controls::ToSpace) + "' is longer than 3 bytes";
+        return false;
+    }
+    if (CleanText(value, Controls::ToSpace) != value) {
+        *error = "the unit suffix holds a control character or is not UTF-8";
+        return false;
+    }
+    *suffix = value;
+    return true;
+}
+
+std::string DefaultConfigPath() {
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && *xdg == '/')
+        return std::string(xdg) + "/infohost/config.ini";
+    const char *home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + "/.config/infohost/config.ini";
+}
+
+bool ReadConfig(const std::string &path, HostConfig *config, std::string *error,
+                std::vector<std::string> *warnings) {
+    Parser p;
+    p.path = path;
+    p.config = config;
+    p.warnings = warnings;
+    p.file = std::fopen(path.c_str(), "r");
+    if (p.file == nullptr) {
+        *error = path + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    int rc = ini_parse_stream(ReadLine, &p, OnKeyChecked, &p);
+    OnKeyChecked(&p, nullptr, nullptr, nullptr); // sections after the last key
+    std::fclose(p.file);
+    if (rc > 0 && (p.errorLine == 0 || rc < p.errorLine)) {
+        *error = p.at(rc) + ": not a [section], a key = value line or a comment";
+        return false;
+    }
+    if (rc < 0) {
+        *error = path + ": cannot read the file";
+        return false;
+    }
+    if (p.errorLine != 0) {
+        *error = p.error;
+        return false;
+    }
+    for (const InstanceConfig &instance : config->instances) {
+        if (instance.module.empty()) {
+            *error = instance.origin + ": [" + instance.name + "] names no module (module = sixcast, ...)";
+            return false;
+        }
+        const KnownModule *known = FindKnownModule(instance.module);
+        if (known == nullptr)
+            continue;
+        for (const Setting &setting : instance.settings) {
+            bool read = false;
+            for (const std::string &key : known->keys)
+                read = read || strcasecmp(key.c_str(), setting.key.c_str()) == 0; // as the field lists compare
+            if (!read)
+                warnings->push_back(setting.origin + ": [" + instance.name + "] " + known->name +
+                                    " does not read '" + CleanText(setting.key, Controls::ToSpace) +
+                                    "' (" + known->settingsHelp + ")");
+        }
+    }
+    if (config->instances.empty()) {
+        *error = path + ": no instance: add a section such as [moscow] with module = sixcast";
+        return false;
+    }
+    return true;
+}

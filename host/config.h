@@ -1,0 +1,56 @@
+// The configuration file: [display], [network] and one section per
+// instance. The user's file is only ever read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Setting {
+    std::string key;
+    std::string value;
+    std::string origin; // "FILE:LINE", or "command line"
+};
+
+struct InstanceConfig {
+    std::string name;   // the section name
+    std::string module; // a module name, or a path (relative to the file's folder)
+    std::string origin; // "FILE:LINE" of the section, for messages
+    std::string moduleOrigin; // "FILE:LINE" of the module key
+    std::vector<Setting> settings; // in file order
+};
+
+struct DisplayConfig {
+    bool celsius = true;
+    bool suffixGiven = false;
+    std::string suffix; // at most kMaxSuffix bytes
+};
+
+struct NetworkConfig {
+    bool proxyGiven = false;
+    std::string proxy;   // empty: the environment's variables
+    uint32_t connectMs = 0; // 0: the library's default
+    uint32_t stallMs = 0;
+    uint32_t deadlineMs = 0; // longest time one download may take
+};
+
+struct HostConfig {
+    DisplayConfig display;
+    NetworkConfig network;
+    std::vector<InstanceConfig> instances;
+};
+
+constexpr std::size_t kMaxSuffix = 3; // bytes of the unit suffix, without the terminator
+
+// Reads path into *config. False with one message "FILE:LINE: ..." in
+// *error; a key that a known module does not read adds a warning.
+bool ReadConfig(const std::string &path, HostConfig *config, std::string *error,
+                std::vector<std::string> *warnings);
+
+// $XDG_CONFIG_HOME/infohost/config.ini, else ~/.config/infohost/config.ini.
+std::string DefaultConfigPath();
+
+// The checks the file and the command line share. False with the reason.
+bool ParseUnits(const std::string &value, bool *celsius, std::string *error);
+bool ParseSuffix(const std::string &value, std::string *suffix, std::string *error);

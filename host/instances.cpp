@@ -1,0 +1,245 @@
+#include "instances.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "ecshttp.h"
+#include "known_modules.h"
+#include "sanitize.h"
+
+namespace {
+
+constexpr uint32_t kMaxInstanceSize = 16u << 20; // bytes; more is a damaged PluginInfo
+constexpr uint32_t kKeySize = 256;               // bytes, with the terminator
+constexpr uint32_t kValueSize = 4096;            // bytes, with the terminator; longer values are cut
+
+// A field list of ecshttp, destroyed with its owner.
+class FieldList {
+  public:
+    FieldList() {
+        if (HTTPClntReqFldCreate(&handle_) != 0)
+            handle_ = FIELD_LIST_NONE;
+    }
+    ~FieldList() {
+        if (ok())
+            HTTPClntReqFldDestroy(handle_);
+    }
+    FieldList(const FieldList &) = delete;
+    FieldList &operator=(const FieldList &) = delete;
+    bool ok() const { return handle_ != FIELD_LIST_NONE; }
+    uint32_t handle() const { return handle_; }
+
+  private:
+    uint32_t handle_ = FIELD_LIST_NONE;
+};
+
+std::string InitRefusal(const InstanceConfig &config, uint32_t result) {
+    std::string who = config.origin + ": [" + config.name + "] " + config.module;
+    const KnownModule *known = FindKnownModule(ModuleName(config.module));
+    if (result == INIT_BAD_SETTINGS) {
+        if (known == nullptr)
+            return who + " refused its settings as missing or invalid (Init returned 2)";
+        std::string example = known->example;
+        return who + " refused its settings as missing or invalid; it reads " + known->settingsHelp +
+               ", for example " + example.substr(example.find('\n') + 1);
+    }
+    if (result == INIT_NO_RESOURCE)
+        return who + " could not start: a resource was not available (Init returned 1)";
+    return who + " could not start (Init returned " + std::to_string(result) + ")";
+}
+
+} // namespace
+
+struct InstanceSet::Module {
+    std::string path;
+    LoadedModule loaded;
+    const PluginInfo *info = nullptr;
+    bool initialised = false;
+};
+
+struct InstanceSet::Instance {
+    Module *module = nullptr;
+    InstanceConfig config;
+    void *block = nullptr; // after a successful Init only
+    FieldList settings;
+    FieldList output;
+    InstanceView view;
+};
+
+bool ReadFields(uint32_t list, Fields *fields) {
+    fields->clear();
+    uint32_t count = 0;
+    if (HTTPClntReqFldCount(list, &count) != 0)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        char key[kKeySize];
+        char value[kValueSize];
+        if (HTTPClntReqFldGetAt(list, i, key, sizeof key, value, sizeof value) != 0)
+            return false;
+        // Every text from here on is UTF-8, so a value can be joined with
+        // the host's own texts (the unit suffix, a template).
+        fields->emplace_back(ToUtf8(key), ToUtf8(value));
+    }
+    return true;
+}
+
+InstanceSet::InstanceSet() = default;
+
+InstanceSet::~InstanceSet() { stop(); }
+
+void InstanceSet::stop() {
+    for (auto &instance : instances_) {
+        if (instance->block != nullptr) {
+            instance->module->loaded.entries().Done(instance->block);
+            std::free(instance->block);
+            instance->block = nullptr;
+        }
+    }
+    instances_.clear();
+    for (auto &module : modules_) {
+        if (module->initialised && module->loaded.entries().DoneModule != nullptr)
+            module->loaded.entries().DoneModule();
+        module->initialised = false;
+    }
+    modules_.clear();
+}
+
+bool InstanceSet::start(const std::vector<InstanceConfig> &instances, const std::string &baseDir,
+                        const HostServices *services, std::string *error, int *code) {
+    *code = kExitModule;
+    // Load every module first: InitModule runs before any instance exists.
+    for (const InstanceConfig &config : instances) {
+        std::string searched;
+        std::string path = LocateModule(config.module, baseDir, &searched);
+        std::string where = config.moduleOrigin.empty() ? config.origin : config.moduleOrigin;
+        if (path.empty()) {
+            *error = where + ": [" + config.name + "] no module " + CleanText(config.module, Controls::ToSpace) +
+                     (searched.find(',') != std::string::npos || config.module.find('/') == std::string::npos
+                          ? " in " + searched
+                          : " at " + searched);
+            return false;
+        }
+        Module *module = nullptr;
+        for (auto &m : modules_) {
+            if (m->path == path)
+                module = m.get();
+        }
+        if (module == nullptr) {
+            modules_.push_back(std::make_unique<Module>());
+            module = modules_.back().get();
+            module->path = path;
+            std::string why;
+            if (!module->loaded.load(path, &why)) {
+                *error = where + ": " + why;
+                return false;
+            }
+            module->info = module->loaded.entries().GetInfo();
+            if (module->info == nullptr || module->info->instanceSize > kMaxInstanceSize) {
+                *error = where + ": module " + path + " gives no usable information (GetInfo)";
+                return false;
+            }
+        }
+        auto instance = std::make_unique<Instance>();
+        instance->module = module;
+        instance->config = config;
+        instance->view.name = config.name;
+        instance->view.module = ModuleName(config.module);
+        if (const KnownModule *known = FindKnownModule(instance->view.module))
+            instance->view.shortTemplate = known->shortTemplate;
+        instances_.push_back(std::move(instance));
+    }
+    for (auto &module : modules_) {
+        if (module->loaded.entries().InitModule != nullptr)
+            module->loaded.entries().InitModule(services);
+        module->initialised = true;
+    }
+    for (auto &instance : instances_) {
+        const EntryPoints &entries = instance->module->loaded.entries();
+        if (!instance->settings.ok() || !instance->output.ok()) {
+            *error = "cannot create field lists";
+            *code = kExitHost;
+            return false;
+        }
+        for (const Setting &setting : instance->config.settings)
+            HTTPClntReqFldSet(instance->settings.handle(), setting.key.c_str(), setting.value.c_str(),
+                              FIELD_SET_REPLACE);
+        // calloc: the block is suitably aligned for any record; never size 0.
+        uint32_t size = instance->module->info->instanceSize;
+        void *block = std::calloc(1, size > 0 ? size : 1);
+        if (block == nullptr) {
+            *error = "cannot allocate an instance";
+            *code = kExitHost;
+            return false;
+        }
+        uint32_t result = entries.Init(instance->settings.handle(), block);
+        if (result != INIT_READY) {
+            std::free(block); // no other entry point for this block, not even Done
+            *error = InitRefusal(instance->config, result);
+            return false;
+        }
+        instance->block = block;
+    }
+    return true;
+}
+
+bool InstanceSet::round(uint32_t cancel, bool (*cancelled)(void), const DisplayPrefs &prefs) {
+    bool any = false;
+    for (auto &instance : instances_) {
+        if (cancelled())
+            break;
+        const EntryPoints &entries = instance->module->loaded.entries();
+        if (entries.Update(instance->block, cancel) != 1)
+            continue;
+        any = true;
+        InstanceView &view = instance->view;
+        HTTPClntReqFldClear(instance->output.handle());
+        uint32_t handedOver = entries.GetResult(instance->block, &prefs, instance->output.handle());
+        Fields fields;
+        bool readable = ReadFields(instance->output.handle(), &fields);
+        const std::string *error = nullptr;
+        for (const auto &[key, value] : fields) {
+            if (key == "ERROR" && error == nullptr)
+                error = &value;
+        }
+        if (cancelled())
+            view.error = "cancelled"; // the module's own text would read like a fault
+        else if (handedOver != 0 || !readable)
+            view.error = "the module did not hand over its results";
+        else if (error != nullptr)
+            view.error = error->empty() ? "the download failed" : *error;
+        else if (fields.empty())
+            view.error = "no data in the reply";
+        else {
+            view.error.clear();
+            view.fields = std::move(fields);
+            view.fetched = std::time(nullptr);
+        }
+    }
+    return any;
+}
+
+std::vector<const InstanceView *> InstanceSet::views() const {
+    std::vector<const InstanceView *> result;
+    for (const auto &instance : instances_)
+        result.push_back(&instance->view);
+    return result;
+}
+
+std::string InstanceSet::storedSettings() const {
+    std::string out;
+    for (const auto &instance : instances_) {
+        FieldList stored;
+        if (!stored.ok())
+            continue;
+        instance->module->loaded.entries().Store(instance->block, stored.handle());
+        Fields fields;
+        ReadFields(stored.handle(), &fields);
+        if (!out.empty())
+            out += '\n';
+        out += "[" + instance->config.name + "]\nmodule = " + CleanText(instance->config.module, Controls::ToSpace) +
+               '\n';
+        for (const auto &[key, value] : fields)
+            out += CleanText(key, Controls::ToSpace) + " = " + CleanText(value, Controls::ToSpace) + '\n';
+    }
+    return out;
+}

@@ -1,0 +1,82 @@
+#include "known_modules.h"
+
+#include <cstdlib>
+
+#include "sanitize.h"
+#include "service_host.h"
+
+const std::vector<KnownModule> &KnownModules() {
+    static const std::vector<KnownModule> kModules = {
+        {"sixcast", {"rp5.id"}, "rp5.id: the numeric rp5 location id",
+         "up to five forecast steps of Time, Cloud Cover, Pressure, Temperature, Humidity, Wind and Falls, "
+         "the steps separated by a field \"-\"",
+         "module = sixcast\nrp5.id = 27612", "{Temperature} {Cloud Cover}", "SIXCAST_HOST"},
+        {"daycast", {"wundgr.query", "ICAO"},
+         "wundgr.query: a place or an ICAO station code (when it is empty, ICAO is read instead)",
+         "up to seven days of Time, Temperature (low..high) and Falls, the days separated by a field \"-\"",
+         "module = daycast\nwundgr.query = Moscow", "{Temperature} {Falls}", "DAYCAST_HOST"},
+        {"ratefeed", {"cbr.list"}, "cbr.list: currency codes separated by blanks, or * for all",
+         "one field per currency: its nominal and name, then its code, rate and currency word",
+         "module = ratefeed\ncbr.list = USD EUR", "", "RATEFEED_HOST"},
+        {"obsfeed", {"ICAO"}, "ICAO: the four-letter station code",
+         "Updated, the report's lines (Wind, Visibility, Sky conditions, Relative Humidity, ...), then "
+         "Windchill, Dew Point and Temperature",
+         "module = obsfeed\nICAO = UUEE", "{Temperature} {Sky conditions}", "OBSFEED_HOST"},
+    };
+    return kModules;
+}
+
+const KnownModule *FindKnownModule(std::string_view name) {
+    for (const KnownModule &module : KnownModules()) {
+        if (name == module.name)
+            return &module;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The port after the last ':' of HOST:PORT or [ADDRESS]:PORT; true when
+// there is none.
+bool PortIsUsable(const std::string &value) {
+    std::size_t colon;
+    if (value.front() == '[') {
+        std::size_t close = value.find(']');
+        if (close == std::string::npos || close == 1)
+            return false;
+        if (close + 1 == value.size())
+            return true;
+        if (value[close + 1] != ':')
+            return false;
+        colon = close + 1;
+    } else {
+        if (value.find_first_of("[]") != std::string::npos)
+            return false;
+        colon = value.find(':');
+        if (colon == std::string::npos)
+            return true;
+        if (colon == 0 || value.find(':', colon + 1) != std::string::npos)
+            return false;
+    }
+    std::string port = value.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    long number = std::strtol(port.c_str(), nullptr, 10);
+    return number >= 1 && number <= 65535;
+}
+
+} // namespace
+
+bool CheckHostOverride(const KnownModule &module, std::string *error) {
+    const char *value = std::getenv(module.hostVariable);
+    if (value == nullptr)
+        return true;
+    std::string text = value;
+    std::string shown = CleanText(text, Controls::ToSpace);
+    if (IsServiceHost(value) && PortIsUsable(text))
+        return true;
+    *error = std::string(module.hostVariable) + "='" + shown +
+             "' is not HOST or HOST:PORT (a name or address, a port from 1 to 65535); unset it to use the "
+             "service's own host";
+    return false;
+}

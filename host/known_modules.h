@@ -1,0 +1,29 @@
+// What infohost knows about the family's modules: the settings each reads,
+// the fields it reports, the variable that points it at another server.
+// Modules it does not know still run; they only get plainer messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct KnownModule {
+    const char *name;
+    std::vector<std::string> keys; // the settings keys it reads
+    const char *settingsHelp;      // what those keys hold
+    const char *fieldsHelp;        // the fields it reports
+    const char *example;           // a config section body
+    const char *shortTemplate;     // the default short text
+    const char *hostVariable;      // HOST[:PORT] override
+};
+
+// nullptr for a module infohost does not know.
+const KnownModule *FindKnownModule(std::string_view name);
+
+// The known modules, in a fixed order.
+const std::vector<KnownModule> &KnownModules();
+
+// An override variable that is set must be HOST or HOST:PORT (port 1 to
+// 65535), else the module would quietly ask the real service. False with
+// the reason in *error.
+bool CheckHostOverride(const KnownModule &module, std::string *error);

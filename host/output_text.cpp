@@ -1,0 +1,37 @@
+// text: a heading per instance, then its fields under aligned labels.
+#include "output.h"
+#include "sanitize.h"
+
+std::string RenderText(const RenderContext &context) {
+    std::string out;
+    for (const InstanceView *view : context.views) {
+        if (!out.empty())
+            out += '\n';
+        std::string heading = view->name == view->module ? view->name : view->name + " (" + view->module + ")";
+        out += CleanText(heading, Controls::ToSpace) + '\n';
+        Fields lines;
+        Status status = StatusOf(*view);
+        if (status != Status::Ok)
+            lines.emplace_back("error", ErrorText(*view));
+        if (status == Status::Stale)
+            lines.emplace_back("stale", "the values below are " + AgeText(view->fetched, context.now) + " old");
+        for (const auto &[key, value] : view->fields)
+            lines.emplace_back(key, value);
+
+        std::vector<std::pair<std::string, std::string>> clean;
+        std::size_t width = 0;
+        for (const auto &[key, value] : lines) {
+            clean.emplace_back(CleanText(key, Controls::ToSpace), CleanText(value, Controls::ToSpace));
+            if (clean.back().first != "-")
+                width = std::max(width, DisplayLength(clean.back().first));
+        }
+        for (const auto &[key, value] : clean) {
+            if (key == "-") { // the separator between the records of one document
+                out += "  --\n";
+                continue;
+            }
+            out += "  " + key + ":" + std::string(width - DisplayLength(key) + 1, ' ') + value + '\n';
+        }
+    }
+    return out;
+}
