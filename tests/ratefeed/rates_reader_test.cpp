@@ -101,7 +101,7 @@ void PrintTo(const CurrencyCase &c, std::ostream *out) { *out << c.name; }
 
 class OneCurrency : public RatesReader, public testing::WithParamInterface<CurrencyCase> {};
 
-TEST_P(OneCurrency, BecomesOneField) {
+TEST_P(OneCurrency, OneField) {
     const CurrencyCase &c = GetParam();
     EXPECT_EQ(Read(Document(c.valute)), (Fields{{c.key, c.value}}));
 }
