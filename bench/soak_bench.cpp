@@ -36,6 +36,7 @@ struct SoakPlugin {
 const SoakPlugin kPlugins[] = {
     {{"sixcast", "SIXCAST_HOST", "rp5.id", "274"}, "sixcast/forecast.xml"},
     {{"daycast", "DAYCAST_HOST", "wundgr.query", "UUEE"}, "daycast/three.xml"},
+    {{"ratefeed", "RATEFEED_HOST", "cbr.list", "JPY USD EUR"}, "ratefeed/XML_daily_eng.asp"},
     {{"obsfeed", "OBSFEED_HOST", "ICAO", "KDEN"}, "obsfeed/KDEN.TXT"},
 };
 

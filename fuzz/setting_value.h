@@ -49,7 +49,7 @@ class FuzzSetting {
         if (HTTPClntReqFldCreate(&out) != 0)
             return {};
         store(out);
-        char text[64] = "";
+        char text[256] = ""; // room beyond any stored setting, so a long one shows whole
         HTTPClntReqFldGet(out, key, text, sizeof text);
         HTTPClntReqFldDestroy(out);
         return text;

@@ -47,6 +47,18 @@ std::string CutDailyForecast() {
     return FirstHalf(DailyForecast());
 }
 
+std::string Rates() {
+    return loopback::fixture("ratefeed/XML_daily_eng.asp");
+}
+
+std::string PaddedRates(std::size_t size) {
+    return PaddedDocument(Rates(), "</ValCurs>", size);
+}
+
+std::string CutRates() {
+    return FirstHalf(Rates());
+}
+
 std::string Report() {
     return loopback::fixture("obsfeed/KDEN.TXT");
 }
@@ -108,6 +120,15 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          PaddedDailyForecast,
          kFileLimit,
          CutDailyForecast,
+         {},
+         {},
+         {}},
+        {{"ratefeed", "RATEFEED_HOST", "cbr.list", "JPY USD EUR"},
+         Rates,
+         {{"US Dollar", "USD 78,7384 rub"}, {"Euro", "EUR 91,6850 rub"}, {"100 Japanese Yen", "JPY 50,4376 rub"}},
+         PaddedRates,
+         kFileLimit,
+         CutRates,
          {},
          {},
          {}},
