@@ -1,5 +1,8 @@
 # The two commands a user needs: `make demo` and `make test`.
 BUILD ?= build
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+SOAK_CYCLES ?= 2000
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 PREFIX ?= /usr/local
@@ -7,7 +10,7 @@ IDLE_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all setup build test test-sanitize test-tsan demo bench clean install uninstall
+.PHONY: all setup build test test-sanitize test-tsan demo bench fuzz clean install uninstall
 
 all: build
 
@@ -45,6 +48,7 @@ bench: build
 	python3 bench/reader_ratios.py $(BUILD)/bin/readers_bench
 	$(BUILD)/bin/download_bench
 	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)
+	$(BUILD)/bin/soak_bench $(SOAK_CYCLES)
 
 # Installs into PREFIX (default /usr/local); uninstall removes what the last
 # install wrote (build/install_manifest.txt).
@@ -54,5 +58,11 @@ install: build
 uninstall:
 	cmake --build $(BUILD) --target uninstall
 
+# Every fuzz target for FUZZ_SECONDS, in a clang build with ASan and UBSan.
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	./scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -208,7 +208,8 @@ TEST(ComposeAddress, FailsWhenTheEncodedQueryDoesNotFit) {
     EXPECT_STREQ(url, "http://h/p?query=A");
 }
 
-TEST(MakeAddressPrefix, KeepsTheServiceHostUnlessTheOverrideIsAHost) {
+// The service host stays unless the override is a host.
+TEST(MakeAddressPrefix, OverrideOnlyWhenAHost) {
     char prefix[kPrefixSize];
     MakeAddressPrefix(prefix, "127.0.0.1:8080");
     EXPECT_STREQ(prefix, "http://127.0.0.1:8080/auto/wui/geo/ForecastXML/index.xml?query=");

@@ -66,7 +66,8 @@ class DailyReader : public testing::Test {
     DaycastInstance instance_;
 };
 
-TEST_F(DailyReader, TakesTheFirstSevenForecastDaysAndSkipsOtherChildren) {
+// The first seven forecast days, other children skipped.
+TEST_F(DailyReader, TakesFirstSevenDays) {
     std::vector<std::string> days = Read("nine.xml");
     EXPECT_EQ(days, (std::vector<std::string>{
                         "6/01/2026, day 1|-|-|-|-|Clear",

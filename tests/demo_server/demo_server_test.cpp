@@ -123,7 +123,8 @@ const ServedCase kServedCases[] = {
 
 class ServedPaths : public DemoServerTest, public testing::WithParamInterface<ServedCase> {};
 
-TEST_P(ServedPaths, AnswersOnlyForDocumentsInsideTheRoot) {
+// Only documents inside the root are answered.
+TEST_P(ServedPaths, Answers) {
     const ServedCase &c = GetParam();
     bool proxied = c.url[0] != '/';
     Reply reply = proxied ? Fetch(c.url, origin()) : Fetch(origin() + c.url);

@@ -245,7 +245,8 @@ void PrintTo(const OnceCase &c, std::ostream *out) { *out << c.name; }
 
 class InfohostOnce : public Infohost, public testing::WithParamInterface<OnceCase> {};
 
-TEST_P(InfohostOnce, ExitCodeSaysWhetherEveryInstanceHasData) {
+// The exit code says whether every instance has data.
+TEST_P(InfohostOnce, ExitCode) {
     std::vector<std::string> args = {"--once"};
     args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
     args.insert(args.end(), {FAKE_FEED, "test.value=1", std::string("test.script=") + GetParam().script});
@@ -278,7 +279,7 @@ void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
 
 class InfohostFailure : public Infohost, public testing::WithParamInterface<FailureCase> {};
 
-TEST_P(InfohostFailure, IsOneLineAndANonzeroExit) {
+TEST_P(InfohostFailure, OneLineNonzeroExit) {
     const FailureCase &c = GetParam();
     std::vector<std::string> environment = env();
     environment.insert(environment.end(), c.env.begin(), c.env.end());

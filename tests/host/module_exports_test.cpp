@@ -47,14 +47,14 @@ void PrintTo(const ModuleCase &c, std::ostream *out) { *out << c.name; }
 
 class ModuleExports : public testing::TestWithParam<ModuleCase> {};
 
-TEST_P(ModuleExports, NmShowsExactlyTheContract) {
+TEST_P(ModuleExports, NmShowsTheContract) {
     std::set<std::string> expected = {MODULE_EXPORTS_SYMBOL};
     for (std::size_t i = GetParam().firstOrdinal - 10; i < kEntryPoints.size(); ++i)
         expected.insert(kEntryPoints[i]);
     EXPECT_EQ(ExportedNames(GetParam().path), expected);
 }
 
-TEST_P(ModuleExports, TableBindsEveryEntryPointByOrdinal) {
+TEST_P(ModuleExports, BindsByOrdinal) {
     void *module = dlopen(GetParam().path, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     auto *table = static_cast<const ModuleExportTable *>(dlsym(module, MODULE_EXPORTS_SYMBOL));

@@ -58,7 +58,8 @@ void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.name; }
 
 class OutputFormat : public Output, public testing::WithParamInterface<FormatCase> {};
 
-TEST_P(OutputFormat, MatchesItsGoldenFileAndNoValueEscapes) {
+// Matches its golden file, and no value escapes its format (forged documents).
+TEST_P(OutputFormat, MatchesGolden) {
     const FormatCase &c = GetParam();
     loopback::Server server{ForgedDocuments()};
     std::vector<std::string> args = {"--once", "--config", config(kTwoInstances).string()};

@@ -84,7 +84,7 @@ class ObsfeedReaderTable : public testing::TestWithParam<ReaderCase> {
     ObsInstance station{};
 };
 
-TEST_P(ObsfeedReaderTable, GivesFieldsAndTemperatures) {
+TEST_P(ObsfeedReaderTable, Reads) {
     const ReaderCase &c = GetParam();
     char buffer[4096] = {};
     ASSERT_LT(c.body.size(), sizeof buffer);

@@ -61,7 +61,7 @@ void PrintTo(const CodeCase &c, std::ostream *os) {
 
 class ObsfeedStationCode : public testing::TestWithParam<CodeCase> {};
 
-TEST_P(ObsfeedStationCode, IsCheckedAndStoredUpperCase) {
+TEST_P(ObsfeedStationCode, CheckedAndUpperCased) {
     const CodeCase &c = GetParam();
     FieldList settings;
     if (c.setting != nullptr)

@@ -40,7 +40,8 @@ std::string FirstTwentyStored() {
 
 class CurrencyList : public testing::TestWithParam<ListCase> {};
 
-TEST_P(CurrencyList, InitAcceptsAndStoreWritesBack) {
+// Init accepts the list and Store writes it back.
+TEST_P(CurrencyList, RoundTrip) {
     const ListCase &c = GetParam();
     testhost::FieldList settings;
     if (c.present)

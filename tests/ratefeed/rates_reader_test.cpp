@@ -101,7 +101,7 @@ void PrintTo(const CurrencyCase &c, std::ostream *out) { *out << c.name; }
 
 class OneCurrency : public RatesReader, public testing::WithParamInterface<CurrencyCase> {};
 
-TEST_P(OneCurrency, BecomesOneField) {
+TEST_P(OneCurrency, OneField) {
     const CurrencyCase &c = GetParam();
     EXPECT_EQ(Read(Document(c.valute)), (Fields{{c.key, c.value}}));
 }
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         CurrencyCase{"NameFillsTheRoomBehindTheNominal",
                      Valute("XXX", kNominal18, "ABCDEFGHIJKLMNOPQRSTUVW", "1,0"),
                      kNominal18 + " ABCDEFGHIJKLMNOPQRSTUV", "XXX 1,0 rub"},
-        CurrencyCase{"NominalOfFortyLeavesNoRoomForTheName", Valute("XXX", kNominal40, "Some Name", "1,0"),
+        CurrencyCase{"FortyCharacterNominal", Valute("XXX", kNominal40, "Some Name", "1,0"),
                      kNominal40 + " ", "XXX 1,0 rub"},
         CurrencyCase{"NominalIsCutToForty", Valute("XXX", kNominal40 + "12", "Some Name", "1,0"),
                      kNominal40 + " ", "XXX 1,0 rub"},

@@ -84,7 +84,8 @@ TEST_F(RatesSchedule, KeepsTheHourAcrossTheCountersWrap) {
     EXPECT_EQ(server.connections(), 2);
 }
 
-TEST_F(RatesSchedule, WithoutATemporaryFileKeepsTheResultAndWaitsAnHour) {
+// Without a temporary file the result stays and the next try waits an hour.
+TEST_F(RatesSchedule, NoTempFileKeepsResult) {
     Start(50000);
     ASSERT_EQ(UpdateAt(50000), 1u);
     testhost::Host::instance().giveTempNames = false;

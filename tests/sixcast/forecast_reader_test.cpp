@@ -56,7 +56,8 @@ class ForecastReader : public testing::Test {
     SixcastInstance instance_;
 };
 
-TEST_F(ForecastReader, TakesTheFirstFiveTimestepsAndSkipsOtherChildren) {
+// The first five timesteps, other children of the point skipped.
+TEST_F(ForecastReader, TakesFirstFiveTimesteps) {
     MakeWords();
     std::vector<std::string> records = Read("seven_timesteps.xml");
     std::vector<std::string> times;
@@ -110,7 +111,7 @@ TEST_F(ForecastReader, AbsentWordsGiveNoReferenceAndNoUnit) {
     EXPECT_EQ(Read("lengths.xml")[1], "18||" + std::string(18, '2') + "|1000||-|" + std::string(9, '9') + "|-");
 }
 
-TEST_F(ForecastReader, ADocumentThatCannotBeLoadedKeepsThePreviousRecords) {
+TEST_F(ForecastReader, UnloadableDocumentKeepsRecords) {
     MakeWords();
     std::vector<std::string> before = Read("fields.xml");
     ASSERT_EQ(before.size(), 5u);

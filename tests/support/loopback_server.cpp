@@ -41,6 +41,7 @@ struct Connection {
     bool headDone = false;     // the request head has been read
     bool peerClosed = false;   // the peer shut down its side
     bool pausing = false;
+    bool aborted = false;      // closed with a reset (Step::Reset)
     Clock::time_point pauseEnd;
     std::string head;
 };
@@ -180,7 +181,8 @@ void Server::State::run() {
             if (alive && c.headDone)
                 alive = play(c);
             if (!alive) {
-                shutdown(c.fd, SHUT_WR);
+                if (!c.aborted)
+                    shutdown(c.fd, SHUT_WR);
                 ::close(c.fd);
                 c.fd = -1;
             }
@@ -265,6 +267,12 @@ bool Server::State::play(Connection &c) {
             break;
         case Step::Close:
             return false;
+        case Step::Reset: {
+            linger abort{1, 0}; // close() then sends RST and drops unsent bytes
+            setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            c.aborted = true;
+            return false;
+        }
         }
     }
     return false;

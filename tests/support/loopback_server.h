@@ -11,13 +11,15 @@
 namespace loopback {
 
 struct Step {
-    enum Kind { Send, Pause, Close } kind;
+    enum Kind { Send, Pause, Close, Reset } kind;
     std::string bytes; // Send: written as they stand
     int ms = 0;        // Pause: milliseconds (interrupted by shutdown)
 
     static Step send(std::string bytes) { return {Send, std::move(bytes), 0}; }
     static Step pause(int ms) { return {Pause, {}, ms}; }
     static Step close() { return {Close, {}, 0}; }
+    // Aborts the connection: the peer gets a reset, not an orderly close.
+    static Step reset() { return {Reset, {}, 0}; }
 };
 
 using Script = std::vector<Step>;

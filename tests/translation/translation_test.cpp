@@ -130,7 +130,8 @@ void PrintTo(const UntranslatedCase &c, std::ostream *out) { *out << c.name; }
 
 class Untranslated : public testing::TestWithParam<UntranslatedCase> {};
 
-TEST_P(Untranslated, ReturnsZeroAndLeavesTheBuffer) {
+// Slot 0 returns 0 and leaves the buffer as it was.
+TEST_P(Untranslated, LeavesTheBuffer) {
     StartAs("ru", "C.UTF-8");
     Buffer out(GetParam().size);
     EXPECT_EQ(TranslateText(GetParam().text, out.bytes, out.size), 0u);

@@ -380,7 +380,7 @@ void PrintTo(const Outcome &outcome, std::ostream *out) { *out << outcome.name; 
 
 class OutcomeTest : public CycleTest, public ::testing::WithParamInterface<std::tuple<Outcome, Shape>> {};
 
-TEST_P(OutcomeTest, OneResultOrOneErrorText) {
+TEST_P(OutcomeTest, OneResultOrError) {
     const auto &[outcome, shape] = GetParam();
     std::unique_ptr<loopback::Server> server;
     std::string url;
@@ -514,7 +514,7 @@ void PrintTo(const LimitCase &c, std::ostream *out) {
 
 class LimitTest : public CycleTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(LimitTest, DocumentFitsOrIsDropped) {
+TEST_P(LimitTest, FitsOrIsDropped) {
     const LimitCase &c = GetParam();
     std::string body = Pattern(c.bodySize);
     loopback::Server server({loopback::Step::send(loopback::response(200, "OK", body))});
@@ -598,7 +598,7 @@ void PrintTo(const StopCase &c, std::ostream *out) { *out << StopName(c.stop) <<
 
 class StopTest : public CycleTest, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(StopTest, ReturnsZeroAndChangesNothingShown) {
+TEST_P(StopTest, ReturnsZero) {
     const StopCase &c = GetParam();
     loopback::Server server({loopback::Step::send(loopback::response(200, "OK", kBody))});
     if (c.stop == Stop::NoTempName)

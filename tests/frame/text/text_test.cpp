@@ -15,9 +15,13 @@ struct CopyCase {
     const char *expected;
 };
 
+void PrintTo(const CopyCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class TextCopyTest : public ::testing::TestWithParam<CopyCase> {};
 
-TEST_P(TextCopyTest, CutsToSizeAndTerminates) {
+TEST_P(TextCopyTest, CutsAndTerminates) {
     const CopyCase &c = GetParam();
     char dst[16];
     std::memset(dst, 'x', sizeof dst);

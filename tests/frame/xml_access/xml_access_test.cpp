@@ -74,7 +74,7 @@ const ChildCase kChildCases[] = {
 
 class ChildTextCases : public XmlAccess, public testing::WithParamInterface<ChildCase> {};
 
-TEST_P(ChildTextCases, BothPoliciesSideBySide) {
+TEST_P(ChildTextCases, BothPolicies) {
     const ChildCase &c = GetParam();
     for (MissingText policy : {MissingText::LeaveBuffer, MissingText::StoreEmpty}) {
         const bool leave = policy == MissingText::LeaveBuffer;
@@ -88,10 +88,11 @@ TEST_P(ChildTextCases, BothPoliciesSideBySide) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AccessFixture, ChildTextCases, testing::ValuesIn(kChildCases),
+INSTANTIATE_TEST_SUITE_P(Access, ChildTextCases, testing::ValuesIn(kChildCases),
                          [](const testing::TestParamInfo<ChildCase> &info) { return info.param.label; });
 
-TEST_F(XmlAccess, ElementTextOfANodeThatCannotBeEnumeratedLeavesTheBuffer) {
+// ElementText of a node that cannot be enumerated leaves the buffer as it was.
+TEST_F(XmlAccess, UnenumerableNodeLeavesBuffer) {
     uint32_t stale = document_.find("forecast/ten");
     XmlRelease(stale);
     for (MissingText policy : {MissingText::LeaveBuffer, MissingText::StoreEmpty}) {
@@ -147,7 +148,7 @@ TEST_F(XmlAccess, EveryPathGivesItsHandlesBack) {
 
 // The walk of a reader over a windows-1251 document: the direction text
 // arrives as the file's bytes.
-TEST(XmlAccessReaderWalk, ReadsCodePage1251TextThroughTheAccessFunctions) {
+TEST(XmlAccessReaderWalk, ReadsCodePage1251Text) {
     LoadedDocument document("cp1251.xml");
     ASSERT_TRUE(document.loaded());
     uint32_t point = document.find("weather/point");

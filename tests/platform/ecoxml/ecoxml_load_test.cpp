@@ -42,7 +42,7 @@ const LoadCase kLoadCases[] = {
 
 class LoadFile : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(LoadFile, LoadsExactlyTheWellFormedDocuments) {
+TEST_P(LoadFile, LoadsWellFormed) {
     const LoadCase &c = GetParam();
     LoadedDocument document(c.fixture);
     ASSERT_NE(document.handle(), 0u);

@@ -97,7 +97,7 @@ void PrintTo(const SetCase &c, std::ostream *out) { *out << c.name; }
 
 class FieldListSet : public ::testing::TestWithParam<SetCase> {};
 
-TEST_P(FieldListSet, LeavesExpectedFields) {
+TEST_P(FieldListSet, Leaves) {
     const SetCase &c = GetParam();
     uint32_t list = FIELD_LIST_NONE;
     ASSERT_EQ(HTTPClntReqFldCreate(&list), 0u);

@@ -1,0 +1,185 @@
+// Soak: many download cycles per plug-in against a loopback server, each
+// one a whole instance life (Init, Update, GetResult, Done) of a module
+// loaded once. Open descriptors and resident memory are sampled after a
+// warm-up and along the way; both must stay flat (under AddressSanitizer
+// the live heap stands in for the resident size).
+//   soak_bench [cycles per plug-in, default 10000]
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer runtime's count of live heap bytes.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include "loopback_server.h"
+#include "open_descriptors.h"
+#include "plugin_run.h"
+#include "test_host.h"
+
+namespace {
+
+struct SoakPlugin {
+    testhost::PluginSetup setup;
+    const char *document; // under tests/fixtures
+};
+
+const SoakPlugin kPlugins[] = {
+    {{"sixcast", "SIXCAST_HOST", "rp5.id", "274"}, "sixcast/forecast.xml"},
+    {{"daycast", "DAYCAST_HOST", "wundgr.query", "UUEE"}, "daycast/three.xml"},
+    {{"ratefeed", "RATEFEED_HOST", "cbr.list", "JPY USD EUR"}, "ratefeed/XML_daily_eng.asp"},
+    {{"obsfeed", "OBSFEED_HOST", "ICAO", "KDEN"}, "obsfeed/KDEN.TXT"},
+};
+
+constexpr int kWarmUp = 200;                  // cycles before the first sample
+constexpr int kSamples = 4;                   // samples after the warm-up
+constexpr long kRssSlackKiB = 2048;           // growth still counted as flat (resident or heap)
+
+// The loopback server in a child process, so that its sockets, its thread
+// and the request heads it records are not counted as the plug-in's.
+class ServerProcess {
+  public:
+    explicit ServerProcess(const std::string &response) {
+        int toParent[2], toChild[2];
+        if (pipe(toParent) != 0 || pipe(toChild) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(toParent[0]);
+            close(toChild[1]);
+            {
+                loopback::Server server{loopback::Script{loopback::Step::send(response)}};
+                uint16_t port = server.port();
+                if (write(toParent[1], &port, sizeof port) != sizeof port)
+                    _exit(1);
+                char byte;
+                while (read(toChild[0], &byte, 1) > 0) {
+                } // until the parent closes its end
+            }
+            _exit(0);
+        }
+        close(toParent[1]);
+        close(toChild[0]);
+        stop_ = toChild[1];
+        if (pid_ < 0 || read(toParent[0], &port_, sizeof port_) != sizeof port_)
+            port_ = 0;
+        close(toParent[0]);
+    }
+    ~ServerProcess() {
+        if (stop_ >= 0)
+            close(stop_);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+    }
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
+    uint16_t port() const { return port_; }
+
+  private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+    uint16_t port_ = 0;
+};
+
+long ResidentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Heap bytes in use. Under AddressSanitizer the resident size grows with
+// its quarantine of freed blocks, so the flat measure there is the heap
+// the allocator counts as live.
+long HeapKiB() {
+#ifdef __SANITIZE_ADDRESS__
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+#endif
+}
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kResidentIsFlat = false;
+#else
+constexpr bool kResidentIsFlat = true;
+#endif
+
+// Runs cycles instance lives; false when a cycle did not show the
+// document or descriptors or memory grew.
+bool Soak(const SoakPlugin &plugin, int cycles) {
+    std::string body = loopback::fixture(plugin.document);
+    ServerProcess server(loopback::response(200, "OK", body));
+    if (server.port() == 0) {
+        std::fprintf(stderr, "%s: no server\n", plugin.setup.name);
+        return false;
+    }
+    testhost::PluginSession session(plugin.setup, server.port());
+    if (!session.ok()) {
+        std::fprintf(stderr, "%s: %s\n", plugin.setup.name, session.error().c_str());
+        return false;
+    }
+    testhost::EventSem cancel;
+    testhost::Fields expected = session.runInstance(cancel.handle()).result;
+    if (expected.empty()) {
+        std::fprintf(stderr, "%s: the document shows nothing\n", plugin.setup.name);
+        return false;
+    }
+    bool ok = true;
+    std::size_t descriptors = 0;
+    long firstKiB = 0, firstHeapKiB = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= cycles; ++i) {
+        testhost::Host::instance().reset(); // the test host's own record of names handed out
+        testhost::InstanceRun run = session.runInstance(cancel.handle());
+        if (run.updated != 1 || run.result != expected) {
+            std::fprintf(stderr, "%s: cycle %d showed another result\n", plugin.setup.name, i);
+            return false;
+        }
+        bool sample = i == kWarmUp || (i > kWarmUp && (i - kWarmUp) % ((cycles - kWarmUp) / kSamples) == 0);
+        if (!sample && i != cycles)
+            continue;
+        std::size_t open = testhost::OpenDescriptors().size();
+        long kib = ResidentKiB();
+        long heapKiB = HeapKiB();
+        if (i == kWarmUp) {
+            descriptors = open;
+            firstKiB = kib;
+            firstHeapKiB = heapKiB;
+        }
+        std::printf("%s: cycle %6d  descriptors %zu  resident %ld KiB  heap %ld KiB\n", plugin.setup.name, i, open,
+                    kib, heapKiB);
+        bool grew = open != descriptors || heapKiB - firstHeapKiB > kRssSlackKiB ||
+                    (kResidentIsFlat && kib - firstKiB > kRssSlackKiB);
+        if (i > kWarmUp && grew)
+            ok = false;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: %d cycles in %.1f s (%.2f ms each), %s\n", plugin.setup.name, cycles, seconds,
+                1000.0 * seconds / cycles, ok ? "flat" : "GREW");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int cycles = argc > 1 ? std::atoi(argv[1]) : 10000;
+    if (cycles < kWarmUp + kSamples) {
+        std::fprintf(stderr, "soak_bench: at least %d cycles\n", kWarmUp + kSamples);
+        return 2;
+    }
+    setenv("no_proxy", "*", 1); // loopback only
+    bool ok = true;
+    for (const SoakPlugin &plugin : kPlugins)
+        ok = Soak(plugin, cycles) && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,148 @@
+#include "plugins_under_test.h"
+
+#include "loopback_server.h"
+
+namespace faults {
+
+namespace {
+
+using testhost::Fields;
+
+constexpr std::size_t kFileLimit = 8u << 20; // the temporary file's limit
+constexpr std::size_t kMemoryLimit = 4095;   // the memory buffer's
+
+std::string Forecast() {
+    return loopback::fixture("sixcast/forecast.xml");
+}
+
+// A comment before the root's end tag: never enumerated, so never read.
+std::string PaddedDocument(std::string document, const char *endTag, std::size_t size) {
+    std::size_t end = document.rfind(endTag);
+    std::size_t filler = size - document.size() - 7; // "<!--" and "-->"
+    document.insert(end, "<!--" + std::string(filler, 'x') + "-->");
+    return document;
+}
+
+std::string FirstHalf(const std::string &document) {
+    return document.substr(0, document.size() / 2);
+}
+
+std::string PaddedForecast(std::size_t size) {
+    return PaddedDocument(Forecast(), "</weather>", size);
+}
+
+std::string CutForecast() {
+    return FirstHalf(Forecast());
+}
+
+std::string DailyForecast() {
+    return loopback::fixture("daycast/three.xml");
+}
+
+std::string PaddedDailyForecast(std::size_t size) {
+    return PaddedDocument(DailyForecast(), "</forecast>", size);
+}
+
+std::string CutDailyForecast() {
+    return FirstHalf(DailyForecast());
+}
+
+std::string Rates() {
+    return loopback::fixture("ratefeed/XML_daily_eng.asp");
+}
+
+std::string PaddedRates(std::size_t size) {
+    return PaddedDocument(Rates(), "</ValCurs>", size);
+}
+
+std::string CutRates() {
+    return FirstHalf(Rates());
+}
+
+std::string Report() {
+    return loopback::fixture("obsfeed/KDEN.TXT");
+}
+
+// A second raw observation line at the end: the reader skips "ob:" lines.
+std::string PaddedReport(std::size_t size) {
+    std::string report = Report();
+    std::string line = "ob: ";
+    line += std::string(size - report.size() - line.size() - 1, 'x') + "\n";
+    return report + line;
+}
+
+// Cut in the middle of the word "Temperature".
+std::string CutReport() {
+    std::string report = Report();
+    return report.substr(0, report.find("Temperature:") + 7);
+}
+
+const Fields kReportFirstLines = {
+    {"Updated", "Dec 21, 2025 - 06:53 PM EST "},
+    {"Wind", "from the SSW (200 degrees) at 9 MPH (8 KT)"},
+    {"Visibility", "10 mile(s)"},
+    {"Sky conditions", "mostly cloudy"},
+};
+
+Fields WholeReport() {
+    Fields fields = kReportFirstLines;
+    fields.insert(fields.end(), {{"Relative Humidity", "50%"},
+                                 {"Pressure (altimeter)", "30.12 in. Hg (1020 hPa)"},
+                                 {"Windchill", "-7C"},
+                                 {"Dew Point", "-11C"},
+                                 {"Temperature", "-2C"}});
+    return fields;
+}
+
+} // namespace
+
+const std::vector<PluginUnderTest> &PluginsUnderTest() {
+    static const std::vector<PluginUnderTest> plugins = {
+        {{"sixcast", "SIXCAST_HOST", "rp5.id", "274"},
+         Forecast,
+         {{"Time", "3/5/2009 09:00"}, {"Cloud Cover", "40%"}, {"Pressure", "752 mm Hg"},
+          {"Temperature", "-3C"}, {"Humidity", "81%"}, {"Wind", "south-west, 4 m/sec"},
+          {"Falls", "snow with a rain"}, {"-", "-"},
+          {"Time", "3/5/2009 15:00"}, {"Cloud Cover", "100%"}, {"Pressure", "749 mm Hg"},
+          {"Temperature", "1C"}, {"Humidity", "93%"}, {"Wind", "east, 6 m/sec"},
+          {"Falls", "snow"}},
+         PaddedForecast,
+         kFileLimit,
+         CutForecast,
+         {}, // a document that does not load shows nothing
+         {},
+         {}},
+        {{"daycast", "DAYCAST_HOST", "wundgr.query", "UUEE"},
+         DailyForecast,
+         {{"Time", "6/05/2026, 9:00 PM MSK"}, {"Temperature", "-3..5C"}, {"Falls", "Chance of Snow"}, {"-", "-"},
+          {"Time", ""}, {"Temperature", "-3..0C"}, {"Falls", "Thunderstorm"}, {"-", "-"},
+          {"Time", "12/12/2026, "}, {"Temperature", "7..C"}, {"Falls", ""}},
+         PaddedDailyForecast,
+         kFileLimit,
+         CutDailyForecast,
+         {},
+         {},
+         {}},
+        {{"ratefeed", "RATEFEED_HOST", "cbr.list", "JPY USD EUR"},
+         Rates,
+         {{"US Dollar", "USD 78,7384 rub"}, {"Euro", "EUR 91,6850 rub"}, {"100 Japanese Yen", "JPY 50,4376 rub"}},
+         PaddedRates,
+         kFileLimit,
+         CutRates,
+         {},
+         {},
+         {}},
+        {{"obsfeed", "OBSFEED_HOST", "ICAO", "KDEN"},
+         Report,
+         WholeReport(),
+         PaddedReport,
+         kMemoryLimit,
+         CutReport,
+         kReportFirstLines, // the lines before the cut, the cut one dropped
+         {},
+         {}},
+    };
+    return plugins;
+}
+
+} // namespace faults
