@@ -197,22 +197,24 @@ bool StartDemo(DemoServer *demo, HostOptions *options, std::string *error) {
 
 // The user's LC_TIME decides the date order; a locale that is not
 // installed would quietly give month/day/year.
-void UseTheUsersLocale() {
+// False when the time locale is not installed.
+bool UseTheUsersLocale() {
     if (std::setlocale(LC_ALL, "") != nullptr)
-        return;
+        return true;
     for (int category : {LC_CTYPE, LC_NUMERIC, LC_COLLATE, LC_MONETARY, LC_MESSAGES})
         std::setlocale(category, "");
-    if (std::setlocale(LC_TIME, "") == nullptr)
-        std::fputs("infohost: warning: the locale of LC_TIME is not installed (see locale -a); dates show as "
-                   "month/day/year\n",
-                   stderr);
+    return std::setlocale(LC_TIME, "") != nullptr;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    UseTheUsersLocale();
-    StartTranslation(CatalogDirectory());
+    bool timeLocale = UseTheUsersLocale();
+    StartTranslation(CatalogDirectory()); // before any message
+    if (!timeLocale)
+        std::fprintf(stderr, "infohost: %s\n",
+                     HostText("warning: the locale of LC_TIME is not installed (see locale -a); dates show as "
+                              "month/day/year"));
 
     HostOptions options;
     std::string error;

@@ -1,5 +1,8 @@
 // text: a heading per instance, then its fields under aligned labels.
+#include <cstdio>
+
 #include "output.h"
+#include "translation.h"
 #include "sanitize.h"
 
 std::string RenderText(const RenderContext &context) {
@@ -13,8 +16,12 @@ std::string RenderText(const RenderContext &context) {
         Status status = StatusOf(*view);
         if (status != Status::Ok)
             lines.emplace_back("error", ErrorText(*view));
-        if (status == Status::Stale)
-            lines.emplace_back("stale", "the values below are " + AgeText(view->fetched, context.now) + " old");
+        if (status == Status::Stale) {
+            char stale[160];
+            std::snprintf(stale, sizeof stale, HostText("the values below are %s old"),
+                          AgeText(view->fetched, context.now).c_str());
+            lines.emplace_back("stale", stale);
+        }
         for (const auto &[key, value] : view->fields)
             lines.emplace_back(key, value);
 

@@ -1,4 +1,5 @@
 #include "run_loop.h"
+#include "translation.h"
 
 #include <cerrno>
 #include <chrono>
@@ -69,7 +70,9 @@ int RunRounds(InstanceSet &instances, OutputStream &output, const RunSettings &s
             if (error == EPIPE)
                 return kExitOk; // the bar went away: end as on a signal
             if (error != 0) {
-                std::fprintf(stderr, "infohost: cannot write the output: %s\n", std::strerror(error));
+                std::fputs("infohost: ", stderr);
+                std::fprintf(stderr, HostText("cannot write the output: %s"), std::strerror(error));
+                std::fputc('\n', stderr);
                 return kExitOutput;
             }
         }

@@ -28,4 +28,5 @@ uint32_t TranslateText(const char *text, char *out, uint32_t size);
 std::size_t Utf8Prefix(const char *text, std::size_t limit);
 
 // The host's own messages in the user's language, or message itself.
-const char *HostText(const char *message);
+// format_arg: a printf format passed through keeps its argument checks.
+const char *HostText(const char *message) __attribute__((format_arg(1)));
