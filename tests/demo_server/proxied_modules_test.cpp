@@ -29,7 +29,8 @@ const ModuleCase kModuleCases[] = {
 
 class ProxiedModules : public testing::TestWithParam<ModuleCase> {};
 
-TEST_P(ProxiedModules, ReadTheSampleDocumentAtTheServicesAddress) {
+// Each reads the sample document at its service's own address.
+TEST_P(ProxiedModules, ReadTheSample) {
     DemoServer server;
     std::string error;
     ASSERT_TRUE(server.start(DEMO_DOCUMENTS, &error)) << error;
