@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
-
 // Length of the well-formed UTF-8 sequence at text[i], 0 when it is not one.
 std::size_t SequenceLength(std::string_view text, std::size_t i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -94,28 +92,20 @@ std::string FromWindows1251(std::string_view text) {
 std::string ToUtf8(std::string_view text) { return IsUtf8(text) ? std::string(text) : FromWindows1251(text); }
 
 std::string CleanText(std::string_view raw, Controls controls) {
-    std::string converted;
-    std::string_view text = raw;
-    if (!IsUtf8(raw)) {
-        converted = FromWindows1251(raw);
-        text = converted;
-    }
+    std::string text = ToUtf8(raw);
+    if (controls == Controls::Keep)
+        return text;
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = SequenceLength(text, i);
-        if (length == 0) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
         unsigned char lead = static_cast<unsigned char>(text[i]);
         bool control = (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
                        (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0);
-        if (control && controls == Controls::ToSpace)
+        if (control)
             out += ' ';
         else
-            out.append(text.substr(i, length));
+            out.append(text, i, length);
         i += length;
     }
     return out;
