@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -182,9 +181,3 @@ void DemoServer::stop() {
 uint16_t DemoServer::port() const { return state_ ? state_->port : 0; }
 
 std::string DemoServer::proxyUrl() const { return "http://127.0.0.1:" + std::to_string(port()); }
-
-void UseHttpProxy(const std::string &proxyUrl) {
-    setenv("http_proxy", proxyUrl.c_str(), 1);
-    unsetenv("no_proxy");
-    unsetenv("NO_PROXY");
-}

@@ -34,7 +34,3 @@ class DemoServer {
     std::unique_ptr<State> state_;
 };
 
-// Sends the process's plain HTTP traffic through proxyUrl: sets http_proxy,
-// which libcurl reads, and clears no_proxy / NO_PROXY. Call before threads
-// start that read the environment.
-void UseHttpProxy(const std::string &proxyUrl);

@@ -171,13 +171,4 @@ TEST(DemoServer, DoesNotStartWithoutItsDirectory) {
     EXPECT_EQ(server.port(), 0);
 }
 
-TEST(DemoServer, UseHttpProxyPointsTheEnvironmentAtTheServer) {
-    setenv("no_proxy", "*", 1);
-    setenv("NO_PROXY", "*", 1);
-    UseHttpProxy("http://127.0.0.1:4711");
-    EXPECT_STREQ(std::getenv("http_proxy"), "http://127.0.0.1:4711");
-    EXPECT_EQ(std::getenv("no_proxy"), nullptr);
-    EXPECT_EQ(std::getenv("NO_PROXY"), nullptr);
-}
-
 } // namespace
