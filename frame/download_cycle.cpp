@@ -217,16 +217,17 @@ uint32_t RunMemoryCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
 DownloadCycle AreaFileCycle(const HostServices *host, void *instance, uint32_t headers,
                             uint32_t (*prepare)(void *, char *, uint32_t), void (*read)(void *, char *),
                             ErrorArea *area) {
-    DownloadCycle cycle{};
-    cycle.store = BodyStore::TemporaryFile;
-    cycle.host = host;
-    cycle.instance = instance;
-    cycle.headers = headers;
-    cycle.prepare = prepare;
-    cycle.read = read;
-    cycle.area = area;
-    cycle.resultList = FIELD_LIST_NONE;
-    return cycle;
+    return DownloadCycle{.store = BodyStore::TemporaryFile, .host = host, .instance = instance, .headers = headers,
+                         .prepare = prepare, .read = read, .area = area, .resultList = FIELD_LIST_NONE,
+                         .fileLimit = 0};
+}
+
+DownloadCycle ResultListCycle(BodyStore store, const HostServices *host, void *instance, uint32_t headers,
+                              uint32_t (*prepare)(void *, char *, uint32_t), void (*read)(void *, char *),
+                              uint32_t resultList) {
+    return DownloadCycle{.store = store, .host = host, .instance = instance, .headers = headers,
+                         .prepare = prepare, .read = read, .area = nullptr, .resultList = resultList,
+                         .fileLimit = 0};
 }
 
 uint32_t RunDownloadCycle(const DownloadCycle &cycle, uint32_t cancelSem) {

@@ -65,6 +65,13 @@ DownloadCycle AreaFileCycle(const HostServices *host, void *instance, uint32_t h
                             uint32_t (*prepare)(void *, char *, uint32_t), void (*read)(void *, char *),
                             ErrorArea *area);
 
+// The variant of the modules that keep their result in a field list: the
+// body stored as store says (host is needed only for a temporary file),
+// every error text into the field "ERROR" of resultList.
+DownloadCycle ResultListCycle(BodyStore store, const HostServices *host, void *instance, uint32_t headers,
+                              uint32_t (*prepare)(void *, char *, uint32_t), void (*read)(void *, char *),
+                              uint32_t resultList);
+
 // Runs one cycle; returns Update's result: 0 when it stopped before asking
 // the server (no temporary file name, no file, no URL), 1 otherwise.
 [[nodiscard]] uint32_t RunDownloadCycle(const DownloadCycle &cycle, uint32_t cancelSem);

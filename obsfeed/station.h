@@ -6,14 +6,12 @@
 
 #include <cstdint>
 
-#include "hourly_schedule.h"
 #include "instance.h"
 #include "plugin.h"
 
 namespace obsfeed {
 
 constexpr char kStationKey[] = "ICAO";
-constexpr uint32_t kFetchInterval = kHourlyInterval; // ms between downloads
 
 // INIT_READY, INIT_NO_RESOURCE (no result list) or INIT_BAD_SETTINGS ("ICAO"
 // missing or not exactly four ASCII letters).

@@ -39,16 +39,9 @@ uint32_t Update(ObsInstance *station, uint32_t cancelSem, const char *host) {
         return 0;
 
     Download download{station, host};
-    DownloadCycle cycle{};
-    cycle.store = BodyStore::Memory;
-    cycle.host = nullptr;
-    cycle.instance = &download;
-    cycle.headers = station->headers;
-    cycle.prepare = PrepareRequest;
-    cycle.read = ReadBody;
-    cycle.area = nullptr; // errors go to "ERROR" in the result list
-    cycle.resultList = station->results;
-    return RunDownloadCycle(cycle, cancelSem);
+    return RunDownloadCycle(ResultListCycle(BodyStore::Memory, nullptr, &download, station->headers, PrepareRequest,
+                                            ReadBody, station->results),
+                            cancelSem);
 }
 
 } // namespace obsfeed

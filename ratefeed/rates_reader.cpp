@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "ecoxml.h"
 #include "ecshttp.h"
 #include "rates_module.h"
 #include "text.h"

@@ -39,16 +39,9 @@ uint32_t Update(RateInstance *instance, uint32_t cancelSem, const char *host) {
         return 0;
 
     Download download{instance, host};
-    DownloadCycle cycle{};
-    cycle.store = BodyStore::TemporaryFile;
-    cycle.host = gModule.host;
-    cycle.instance = &download;
-    cycle.headers = instance->headers;
-    cycle.prepare = PrepareRequest;
-    cycle.read = ReadBody;
-    cycle.area = nullptr; // errors go to "ERROR" in the result list
-    cycle.resultList = instance->results;
-    return RunDownloadCycle(cycle, cancelSem);
+    return RunDownloadCycle(ResultListCycle(BodyStore::TemporaryFile, gModule.host, &download, instance->headers,
+                                            PrepareRequest, ReadBody, instance->results),
+                            cancelSem);
 }
 
 } // namespace ratefeed

@@ -1,10 +1,8 @@
 #include "word_table.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "owned_text.h"
-#include "text.h"
 
 namespace sixcast {
 
@@ -18,10 +16,6 @@ const char *const kDefaults[kWordCount] = {
 char *gWords[kWordCount] = {}; // module-wide, written only by Make/FreeWordTable
 
 } // namespace
-
-const char *WordDefault(Word word) {
-    return word >= 0 && word < kWordCount ? kDefaults[word] : nullptr;
-}
 
 char *TranslateWord(const HostServices *host, const char *english) {
     char translation[kTranslationSize];

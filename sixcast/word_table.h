@@ -3,7 +3,6 @@
 // precipitation and the pressure unit.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "plugin.h"
@@ -30,9 +29,6 @@ enum Word : int32_t {
 constexpr int32_t kNoWord = -1;
 
 constexpr uint32_t kTranslationSize = 128; // slot 0's buffer
-
-// The English default of a word.
-const char *WordDefault(Word word);
 
 // An owned copy (free()) of the host's translation of english, or of
 // english itself when the host has none; nullptr when no copy could be

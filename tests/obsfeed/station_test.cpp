@@ -8,6 +8,7 @@
 #include "ecshttp.h"
 #include "fake_clock.h"
 #include "field_recorder.h"
+#include "hourly_schedule.h"
 #include "loopback_server.h"
 #include "report_reader.h"
 #include "station.h"
@@ -20,7 +21,7 @@ using testhost::Fields;
 using testhost::FieldList;
 using testhost::fieldsOf;
 
-constexpr uint32_t kHour = obsfeed::kFetchInterval;
+constexpr uint32_t kHour = kHourlyInterval;
 
 bool IsList(uint32_t list) {
     uint32_t count = 0;
