@@ -208,17 +208,13 @@ extern "C" OS2_EXPORT APIRET DosCreateMuxWaitSem(const char *name, HMUX *handle,
 }
 
 extern "C" OS2_EXPORT APIRET DosCloseMuxWaitSem(HMUX handle) {
-    std::shared_ptr<MuxSem> mux = os2::FindSemaphore<MuxSem>(handle);
+    os2::OpenSemaphore<MuxSem> mux = os2::FindOpenSemaphore<MuxSem>(handle);
     if (!mux)
         return ERROR_INVALID_HANDLE;
-    {
-        std::lock_guard<std::mutex> lock(mux->mutex);
-        if (mux->closed)
-            return ERROR_INVALID_HANDLE;
-        if (mux->waiters != 0)
-            return ERROR_SEM_BUSY;
-        mux->closed = true;
-    }
+    if (mux->waiters != 0)
+        return ERROR_SEM_BUSY;
+    mux->closed = true;
+    mux.lock.unlock();
     os2::Semaphores().remove(handle);
     return NO_ERROR;
 }
@@ -231,8 +227,8 @@ extern "C" OS2_EXPORT APIRET DosAddMuxWaitSem(HMUX handle, const SEMRECORD *reco
         return ERROR_INVALID_PARAMETER;
     APIRET rc;
     {
-        std::lock_guard<std::mutex> lock(mux->mutex);
-        if (mux->closed)
+        std::unique_lock<std::mutex> lock = os2::LockIfOpen(*mux);
+        if (!lock)
             return ERROR_INVALID_HANDLE;
         rc = AddRecord(*mux, *record); // room reserved at creation: no allocation
     }
@@ -242,17 +238,15 @@ extern "C" OS2_EXPORT APIRET DosAddMuxWaitSem(HMUX handle, const SEMRECORD *reco
 }
 
 extern "C" OS2_EXPORT APIRET DosDeleteMuxWaitSem(HMUX handle, HSEM semaphore) {
-    std::shared_ptr<MuxSem> mux = os2::FindSemaphore<MuxSem>(handle);
+    os2::OpenSemaphore<MuxSem> mux = os2::FindOpenSemaphore<MuxSem>(handle);
     if (!mux)
         return ERROR_INVALID_HANDLE;
-    {
-        std::lock_guard<std::mutex> lock(mux->mutex);
-        auto found = std::find_if(mux->records.begin(), mux->records.end(),
-                                  [&](const SEMRECORD &r) { return r.hsemCur == semaphore; });
-        if (mux->closed || found == mux->records.end())
-            return ERROR_INVALID_HANDLE;
-        mux->records.erase(found);
-    }
+    auto found = std::find_if(mux->records.begin(), mux->records.end(),
+                              [&](const SEMRECORD &r) { return r.hsemCur == semaphore; });
+    if (found == mux->records.end())
+        return ERROR_INVALID_HANDLE;
+    mux->records.erase(found);
+    mux.lock.unlock();
     os2::AnnounceSemaphoreChange(); // a wait for all may be over now
     return NO_ERROR;
 }
@@ -264,8 +258,8 @@ extern "C" OS2_EXPORT APIRET DosQueryMuxWaitSem(HMUX handle, uint32_t *count, SE
         return ERROR_INVALID_HANDLE;
     if (count == nullptr || (*count != 0 && records == nullptr))
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> lock(mux->mutex);
-    if (mux->closed)
+    std::unique_lock<std::mutex> lock = os2::LockIfOpen(*mux);
+    if (!lock)
         return ERROR_INVALID_HANDLE;
     const uint32_t held = static_cast<uint32_t>(mux->records.size());
     if (*count < held) {
@@ -280,22 +274,18 @@ extern "C" OS2_EXPORT APIRET DosQueryMuxWaitSem(HMUX handle, uint32_t *count, SE
 }
 
 extern "C" OS2_EXPORT APIRET DosWaitMuxWaitSem(HMUX handle, uint32_t timeout, uint32_t *user) {
-    std::shared_ptr<MuxSem> mux = os2::FindSemaphore<MuxSem>(handle);
+    os2::OpenSemaphore<MuxSem> mux = os2::FindOpenSemaphore<MuxSem>(handle);
     if (!mux)
         return ERROR_INVALID_HANDLE;
-    {
-        std::lock_guard<std::mutex> lock(mux->mutex);
-        if (mux->closed)
-            return ERROR_INVALID_HANDLE;
-        ++mux->waiters;
-    }
+    ++mux->waiters;
+    mux.lock.unlock();
     APIRET rc;
     try {
-        rc = Wait(*mux, timeout, user);
+        rc = Wait(*mux.sem, timeout, user);
     } catch (const std::bad_alloc &) {
         rc = ERROR_NOT_ENOUGH_MEMORY;
     }
-    std::lock_guard<std::mutex> lock(mux->mutex);
+    mux.lock.lock();
     --mux->waiters;
     return rc;
 }
