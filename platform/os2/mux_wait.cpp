@@ -37,13 +37,15 @@ struct MuxSem : os2::Semaphore {
 
 bool WaitsForAll(uint32_t attributes) { return (attributes & DCMW_WAIT_ALL) != 0; }
 
-// With the mux-wait's lock held: the error that adding record would give.
-APIRET CheckNewRecord(const MuxSem &mux, const SEMRECORD &record) {
+// With the mux-wait's lock held: the error that adding record would give;
+// *kind is set to the kind of its semaphore when that is found.
+APIRET CheckNewRecord(const MuxSem &mux, const SEMRECORD &record, SemKind *kind) {
     if (mux.records.size() >= kMaxRecords)
         return ERROR_TOO_MANY_SEMAPHORES;
     std::shared_ptr<os2::Semaphore> sem = os2::Semaphores().find(record.hsemCur);
     if (!sem)
         return ERROR_INVALID_HANDLE;
+    *kind = sem->kind;
     if (sem->kind == SemKind::MuxWait || (!mux.records.empty() && sem->kind != mux.members))
         return ERROR_WRONG_TYPE;
     for (const SEMRECORD &held : mux.records)
@@ -60,11 +62,12 @@ APIRET CheckNewRecord(const MuxSem &mux, const SEMRECORD &record) {
 
 // With the mux-wait's lock held. May throw std::bad_alloc.
 APIRET AddRecord(MuxSem &mux, const SEMRECORD &record) {
-    APIRET rc = CheckNewRecord(mux, record);
+    SemKind kind = SemKind::Event;
+    APIRET rc = CheckNewRecord(mux, record, &kind);
     if (rc != NO_ERROR)
         return rc;
     if (mux.records.empty())
-        mux.members = os2::Semaphores().find(record.hsemCur)->kind;
+        mux.members = kind; // looked up once: it may be closed meanwhile
     mux.records.push_back(record);
     return NO_ERROR;
 }
