@@ -13,8 +13,7 @@ class BodyBuffer {
     explicit BodyBuffer(std::size_t capacity);
 
     std::size_t size() const { return size_; }
-    std::size_t room() const { return capacity_ - size_; }
-    bool accepts(std::size_t n) const { return n <= room(); }
+    bool accepts(std::size_t n) const { return n <= capacity_ - size_; }
     // Appends n bytes; call only when accepts(n).
     void append(const char *data, std::size_t n);
     // Moves up to max bytes out; returns how many.

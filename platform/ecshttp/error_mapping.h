@@ -11,6 +11,6 @@ namespace ecshttp {
 // which tells apart what libcurl reports under one code (a refused from an
 // unreachable connect, say). CURLE_OK gives HTTP_COMPLETE. readingHead:
 // the request was sent and no body byte has come yet.
-[[nodiscard]] uint32_t MapTransferResult(CURLcode code, long osErrno, bool readingHead = false);
+[[nodiscard]] uint32_t MapTransferResult(CURLcode code, long osErrno, bool readingHead);
 
 } // namespace ecshttp

@@ -46,7 +46,7 @@ ECSHTTP_API uint32_t HTTPClntOpen(const char *url, uint32_t *connection, uint32_
             return HTTP_INTERNAL;
         std::shared_ptr<HttpConnection> opened;
         uint32_t rc = HttpConnection::open(url, headers == FIELD_LIST_NONE ? nullptr : &fields,
-                                           ecshttp::CurrentTimeouts(), &opened);
+                                           ecshttp::CurrentSettings(), &opened);
         if (rc != HTTP_OK)
             return rc;
         *connection = Connections().add(std::move(opened));

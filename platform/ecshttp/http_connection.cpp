@@ -5,7 +5,6 @@
 
 #include "ecshttp.h"
 #include "error_mapping.h"
-#include "proxy.h"
 #include "request_headers.h"
 #include "sized_text.h"
 #include "url_check.h"
@@ -58,16 +57,16 @@ int StatusOf(std::string_view line) {
 
 HttpConnection::HttpConnection() : body_(kUnreadBody) {}
 
-uint32_t HttpConnection::open(const char *url, const std::vector<Field> *headers, Timeouts timeouts,
+uint32_t HttpConnection::open(const char *url, const std::vector<Field> *headers, const ConnectionSettings &settings,
                               std::shared_ptr<HttpConnection> *connection) {
     std::shared_ptr<HttpConnection> made(new HttpConnection);
-    uint32_t rc = made->start(url, headers, timeouts);
+    uint32_t rc = made->start(url, headers, settings);
     if (rc == HTTP_OK)
         *connection = std::move(made);
     return rc;
 }
 
-uint32_t HttpConnection::start(const char *url, const std::vector<Field> *headers, Timeouts timeouts) {
+uint32_t HttpConnection::start(const char *url, const std::vector<Field> *headers, const ConnectionSettings &settings) {
     std::string host;
     if (uint32_t rc = CheckUrl(url, &host); rc != HTTP_OK)
         return rc;
@@ -80,10 +79,10 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
     if (easy_ == nullptr || multi_ == nullptr)
         return HTTP_NO_MEMORY;
 
-    connectTimeout_ = std::chrono::milliseconds(timeouts.connectMs);
-    stallTimeout_ = std::chrono::milliseconds(timeouts.stallMs);
+    connectTimeout_ = std::chrono::milliseconds(settings.connectMs);
+    stallTimeout_ = std::chrono::milliseconds(settings.stallMs);
     lastActivity_ = Clock::now();
-    giveUpAt_ = lastActivity_ + std::chrono::milliseconds(timeouts.deadlineMs);
+    giveUpAt_ = lastActivity_ + std::chrono::milliseconds(settings.deadlineMs);
 
     bool ok = curl_easy_setopt(easy_, CURLOPT_URL, url) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
@@ -97,7 +96,7 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
               curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-              curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs)) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectMs)) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBuffer)) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpConnection::onBody) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this) == CURLE_OK &&
@@ -105,7 +104,8 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
               curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpConnection::onRequestReady) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this) == CURLE_OK &&
-              ApplyProxy(easy_);
+              // libcurl keeps a copy; with none set it reads the environment's
+              (settings.proxy.empty() || curl_easy_setopt(easy_, CURLOPT_PROXY, settings.proxy.c_str()) == CURLE_OK);
     if (!ok)
         return HTTP_INTERNAL;
 

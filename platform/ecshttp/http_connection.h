@@ -15,7 +15,7 @@
 
 #include "body_buffer.h"
 #include "field_list.h"
-#include "timeouts.h"
+#include "connection_settings.h"
 
 namespace ecshttp {
 
@@ -23,7 +23,8 @@ class HttpConnection {
   public:
     // HTTP_OK and *connection set, or the code of the failure. headers is
     // nullptr for a request without fields of its own.
-    [[nodiscard]] static uint32_t open(const char *url, const std::vector<Field> *headers, Timeouts timeouts,
+    [[nodiscard]] static uint32_t open(const char *url, const std::vector<Field> *headers,
+                                       const ConnectionSettings &settings,
                                        std::shared_ptr<HttpConnection> *connection);
     ~HttpConnection();
     HttpConnection(const HttpConnection &) = delete;
@@ -40,7 +41,7 @@ class HttpConnection {
     using Clock = std::chrono::steady_clock;
 
     HttpConnection();
-    uint32_t start(const char *url, const std::vector<Field> *headers, Timeouts timeouts);
+    uint32_t start(const char *url, const std::vector<Field> *headers, const ConnectionSettings &settings);
     void perform();
     void finish(uint32_t outcome);
     bool stalled(Clock::time_point now) const;

@@ -41,31 +41,24 @@ extern "C" OS2_EXPORT APIRET DosCloseEventSem(HEV handle) {
 }
 
 extern "C" OS2_EXPORT APIRET DosPostEventSem(HEV handle) {
-    std::shared_ptr<EventSem> sem = os2::FindSemaphore<EventSem>(handle);
+    os2::OpenSemaphore<EventSem> sem = os2::FindOpenSemaphore<EventSem>(handle);
     if (!sem)
         return ERROR_INVALID_HANDLE;
-    {
-        std::lock_guard<std::mutex> lock(sem->mutex);
-        if (sem->closed)
-            return ERROR_INVALID_HANDLE;
-        if (sem->postCount < UINT32_MAX)
-            ++sem->postCount;
-        if (sem->posted)
-            return ERROR_ALREADY_POSTED;
-        sem->posted = true;
-        ++sem->timesPosted;
-    }
+    if (sem->postCount < UINT32_MAX)
+        ++sem->postCount;
+    if (sem->posted)
+        return ERROR_ALREADY_POSTED;
+    sem->posted = true;
+    ++sem->timesPosted;
+    sem.lock.unlock();
     sem->changed.notify_all();
     os2::AnnounceSemaphoreChange();
     return NO_ERROR;
 }
 
 extern "C" OS2_EXPORT APIRET DosResetEventSem(HEV handle, uint32_t *postCount) {
-    std::shared_ptr<EventSem> sem = os2::FindSemaphore<EventSem>(handle);
+    os2::OpenSemaphore<EventSem> sem = os2::FindOpenSemaphore<EventSem>(handle);
     if (!sem)
-        return ERROR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> lock(sem->mutex);
-    if (sem->closed)
         return ERROR_INVALID_HANDLE;
     if (postCount != nullptr)
         *postCount = sem->postCount;
@@ -77,12 +70,11 @@ extern "C" OS2_EXPORT APIRET DosResetEventSem(HEV handle, uint32_t *postCount) {
 }
 
 extern "C" OS2_EXPORT APIRET DosWaitEventSem(HEV handle, uint32_t timeout) {
-    std::shared_ptr<EventSem> sem = os2::FindSemaphore<EventSem>(handle);
+    os2::OpenSemaphore<EventSem> sem = os2::FindOpenSemaphore<EventSem>(handle);
     if (!sem)
         return ERROR_INVALID_HANDLE;
-    std::unique_lock<std::mutex> lock(sem->mutex);
     const uint32_t postedBefore = sem->timesPosted;
-    os2::WaitUntilReady(sem->changed, lock, timeout,
+    os2::WaitUntilReady(sem->changed, sem.lock, timeout,
                         [&] { return sem->closed || sem->posted || sem->timesPosted != postedBefore; });
     if (sem->closed)
         return ERROR_INVALID_HANDLE;

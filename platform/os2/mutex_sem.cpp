@@ -96,19 +96,15 @@ extern "C" OS2_EXPORT APIRET DosCreateMutexSem(const char *name, HMTX *handle, u
 }
 
 extern "C" OS2_EXPORT APIRET DosCloseMutexSem(HMTX handle) {
-    std::shared_ptr<MutexSem> sem = os2::FindSemaphore<MutexSem>(handle);
+    // Checked and closed under the record's lock, so no request can take
+    // it between the check and the close.
+    os2::OpenSemaphore<MutexSem> sem = os2::FindOpenSemaphore<MutexSem>(handle);
     if (!sem)
         return ERROR_INVALID_HANDLE;
-    {
-        // Checked and closed under the record's lock, so no request can
-        // take it between the check and the close.
-        std::lock_guard<std::mutex> lock(sem->mutex);
-        if (sem->closed)
-            return ERROR_INVALID_HANDLE;
-        if (sem->requests != 0)
-            return ERROR_SEM_BUSY;
-        sem->closed = true;
-    }
+    if (sem->requests != 0)
+        return ERROR_SEM_BUSY;
+    sem->closed = true;
+    sem.lock.unlock();
     os2::Semaphores().remove(handle);
     sem->released.notify_all();
     os2::AnnounceSemaphoreChange();
@@ -116,11 +112,10 @@ extern "C" OS2_EXPORT APIRET DosCloseMutexSem(HMTX handle) {
 }
 
 extern "C" OS2_EXPORT APIRET DosRequestMutexSem(HMTX handle, uint32_t timeout) {
-    std::shared_ptr<MutexSem> sem = os2::FindSemaphore<MutexSem>(handle);
+    os2::OpenSemaphore<MutexSem> sem = os2::FindOpenSemaphore<MutexSem>(handle);
     if (!sem)
         return ERROR_INVALID_HANDLE;
-    std::unique_lock<std::mutex> lock(sem->mutex);
-    os2::WaitUntilReady(sem->released, lock, timeout, [&] { return sem->closed || sem->AvailableToCaller(); });
+    os2::WaitUntilReady(sem->released, sem.lock, timeout, [&] { return sem->closed || sem->AvailableToCaller(); });
     if (sem->closed)
         return ERROR_INVALID_HANDLE;
     if (!sem->AvailableToCaller())
@@ -129,18 +124,14 @@ extern "C" OS2_EXPORT APIRET DosRequestMutexSem(HMTX handle, uint32_t timeout) {
 }
 
 extern "C" OS2_EXPORT APIRET DosReleaseMutexSem(HMTX handle) {
-    std::shared_ptr<MutexSem> sem = os2::FindSemaphore<MutexSem>(handle);
+    os2::OpenSemaphore<MutexSem> sem = os2::FindOpenSemaphore<MutexSem>(handle);
     if (!sem)
         return ERROR_INVALID_HANDLE;
-    {
-        std::lock_guard<std::mutex> lock(sem->mutex);
-        if (sem->closed)
-            return ERROR_INVALID_HANDLE;
-        if (sem->requests == 0 || sem->owner != std::this_thread::get_id())
-            return ERROR_NOT_OWNER;
-        if (!sem->ReleaseOne())
-            return NO_ERROR;
-    }
+    if (sem->requests == 0 || sem->owner != std::this_thread::get_id())
+        return ERROR_NOT_OWNER;
+    if (!sem->ReleaseOne())
+        return NO_ERROR;
+    sem.lock.unlock();
     sem->released.notify_all();
     os2::AnnounceSemaphoreChange();
     return NO_ERROR;

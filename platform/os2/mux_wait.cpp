@@ -37,13 +37,15 @@ struct MuxSem : os2::Semaphore {
 
 bool WaitsForAll(uint32_t attributes) { return (attributes & DCMW_WAIT_ALL) != 0; }
 
-// With the mux-wait's lock held: the error that adding record would give.
-APIRET CheckNewRecord(const MuxSem &mux, const SEMRECORD &record) {
+// With the mux-wait's lock held: the error that adding record would give;
+// *kind is set to the kind of its semaphore when that is found.
+APIRET CheckNewRecord(const MuxSem &mux, const SEMRECORD &record, SemKind *kind) {
     if (mux.records.size() >= kMaxRecords)
         return ERROR_TOO_MANY_SEMAPHORES;
     std::shared_ptr<os2::Semaphore> sem = os2::Semaphores().find(record.hsemCur);
     if (!sem)
         return ERROR_INVALID_HANDLE;
+    *kind = sem->kind;
     if (sem->kind == SemKind::MuxWait || (!mux.records.empty() && sem->kind != mux.members))
         return ERROR_WRONG_TYPE;
     for (const SEMRECORD &held : mux.records)
@@ -60,11 +62,12 @@ APIRET CheckNewRecord(const MuxSem &mux, const SEMRECORD &record) {
 
 // With the mux-wait's lock held. May throw std::bad_alloc.
 APIRET AddRecord(MuxSem &mux, const SEMRECORD &record) {
-    APIRET rc = CheckNewRecord(mux, record);
+    SemKind kind = SemKind::Event;
+    APIRET rc = CheckNewRecord(mux, record, &kind);
     if (rc != NO_ERROR)
         return rc;
     if (mux.records.empty())
-        mux.members = os2::Semaphores().find(record.hsemCur)->kind;
+        mux.members = kind; // looked up once: it may be closed meanwhile
     mux.records.push_back(record);
     return NO_ERROR;
 }
@@ -208,17 +211,13 @@ extern "C" OS2_EXPORT APIRET DosCreateMuxWaitSem(const char *name, HMUX *handle,
 }
 
 extern "C" OS2_EXPORT APIRET DosCloseMuxWaitSem(HMUX handle) {
-    std::shared_ptr<MuxSem> mux = os2::FindSemaphore<MuxSem>(handle);
+    os2::OpenSemaphore<MuxSem> mux = os2::FindOpenSemaphore<MuxSem>(handle);
     if (!mux)
         return ERROR_INVALID_HANDLE;
-    {
-        std::lock_guard<std::mutex> lock(mux->mutex);
-        if (mux->closed)
-            return ERROR_INVALID_HANDLE;
-        if (mux->waiters != 0)
-            return ERROR_SEM_BUSY;
-        mux->closed = true;
-    }
+    if (mux->waiters != 0)
+        return ERROR_SEM_BUSY;
+    mux->closed = true;
+    mux.lock.unlock();
     os2::Semaphores().remove(handle);
     return NO_ERROR;
 }
@@ -231,8 +230,8 @@ extern "C" OS2_EXPORT APIRET DosAddMuxWaitSem(HMUX handle, const SEMRECORD *reco
         return ERROR_INVALID_PARAMETER;
     APIRET rc;
     {
-        std::lock_guard<std::mutex> lock(mux->mutex);
-        if (mux->closed)
+        std::unique_lock<std::mutex> lock = os2::LockIfOpen(*mux);
+        if (!lock)
             return ERROR_INVALID_HANDLE;
         rc = AddRecord(*mux, *record); // room reserved at creation: no allocation
     }
@@ -242,17 +241,15 @@ extern "C" OS2_EXPORT APIRET DosAddMuxWaitSem(HMUX handle, const SEMRECORD *reco
 }
 
 extern "C" OS2_EXPORT APIRET DosDeleteMuxWaitSem(HMUX handle, HSEM semaphore) {
-    std::shared_ptr<MuxSem> mux = os2::FindSemaphore<MuxSem>(handle);
+    os2::OpenSemaphore<MuxSem> mux = os2::FindOpenSemaphore<MuxSem>(handle);
     if (!mux)
         return ERROR_INVALID_HANDLE;
-    {
-        std::lock_guard<std::mutex> lock(mux->mutex);
-        auto found = std::find_if(mux->records.begin(), mux->records.end(),
-                                  [&](const SEMRECORD &r) { return r.hsemCur == semaphore; });
-        if (mux->closed || found == mux->records.end())
-            return ERROR_INVALID_HANDLE;
-        mux->records.erase(found);
-    }
+    auto found = std::find_if(mux->records.begin(), mux->records.end(),
+                              [&](const SEMRECORD &r) { return r.hsemCur == semaphore; });
+    if (found == mux->records.end())
+        return ERROR_INVALID_HANDLE;
+    mux->records.erase(found);
+    mux.lock.unlock();
     os2::AnnounceSemaphoreChange(); // a wait for all may be over now
     return NO_ERROR;
 }
@@ -264,8 +261,8 @@ extern "C" OS2_EXPORT APIRET DosQueryMuxWaitSem(HMUX handle, uint32_t *count, SE
         return ERROR_INVALID_HANDLE;
     if (count == nullptr || (*count != 0 && records == nullptr))
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> lock(mux->mutex);
-    if (mux->closed)
+    std::unique_lock<std::mutex> lock = os2::LockIfOpen(*mux);
+    if (!lock)
         return ERROR_INVALID_HANDLE;
     const uint32_t held = static_cast<uint32_t>(mux->records.size());
     if (*count < held) {
@@ -280,22 +277,18 @@ extern "C" OS2_EXPORT APIRET DosQueryMuxWaitSem(HMUX handle, uint32_t *count, SE
 }
 
 extern "C" OS2_EXPORT APIRET DosWaitMuxWaitSem(HMUX handle, uint32_t timeout, uint32_t *user) {
-    std::shared_ptr<MuxSem> mux = os2::FindSemaphore<MuxSem>(handle);
+    os2::OpenSemaphore<MuxSem> mux = os2::FindOpenSemaphore<MuxSem>(handle);
     if (!mux)
         return ERROR_INVALID_HANDLE;
-    {
-        std::lock_guard<std::mutex> lock(mux->mutex);
-        if (mux->closed)
-            return ERROR_INVALID_HANDLE;
-        ++mux->waiters;
-    }
+    ++mux->waiters;
+    mux.lock.unlock();
     APIRET rc;
     try {
-        rc = Wait(*mux, timeout, user);
+        rc = Wait(*mux.sem, timeout, user);
     } catch (const std::bad_alloc &) {
         rc = ERROR_NOT_ENOUGH_MEMORY;
     }
-    std::lock_guard<std::mutex> lock(mux->mutex);
+    mux.lock.lock();
     --mux->waiters;
     return rc;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "handle_table.h"
 #include "os2api.h"
@@ -35,6 +36,40 @@ std::shared_ptr<T> FindSemaphore(uint32_t handle) {
     if (!found || found->kind != T::kKind)
         return nullptr;
     return std::static_pointer_cast<T>(found);
+}
+
+// A semaphore found open, with its own lock held until lock is released
+// or the record goes.
+template <typename T>
+struct OpenSemaphore {
+    std::shared_ptr<T> sem;
+    std::unique_lock<std::mutex> lock;
+    explicit operator bool() const { return sem != nullptr; }
+    T *operator->() const { return sem.get(); }
+};
+
+// sem's own lock when sem is still open, else a lock that holds nothing:
+// the closed check is made under that lock, so a close cannot slip in
+// between the check and what the caller does next.
+template <typename T>
+std::unique_lock<std::mutex> LockIfOpen(T &sem) {
+    std::unique_lock<std::mutex> lock(sem.mutex);
+    if (sem.closed)
+        lock.unlock();
+    return lock;
+}
+
+// The open semaphore of that handle and kind, locked; empty (nothing held)
+// when there is none, which callers report as an invalid handle.
+template <typename T>
+OpenSemaphore<T> FindOpenSemaphore(uint32_t handle) {
+    std::shared_ptr<T> sem = FindSemaphore<T>(handle);
+    if (!sem)
+        return {};
+    std::unique_lock<std::mutex> lock = LockIfOpen(*sem);
+    if (!lock)
+        return {};
+    return {std::move(sem), std::move(lock)};
 }
 
 // Frees the handle when it names a live semaphore of that kind.
