@@ -24,11 +24,12 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "bench_server.h"
 #include "download_cycle.h"
 #include "ecshttp.h"
+#include "loopback_server.h"
 #include "os2api.h"
 #include "text.h"
 
@@ -223,11 +224,17 @@ int main(int argc, char **argv) {
     std::string body(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
         body[i] = static_cast<char>('a' + i % 26);
-    bench::BenchServer server(std::move(body));
-    if (!server.listening()) {
-        std::fprintf(stderr, "download_bench: no loopback listener\n");
-        return 1;
-    }
+    // The whole body from memory; a peer that accepts and never answers; one
+    // that sends a head and a little body, then nothing. The quiet ones hold
+    // each connection far longer than a cancel sample lasts.
+    constexpr int kQuietMs = 60000;
+    loopback::Server server(loopback::Script{
+        loopback::Step::send(loopback::response(200, "OK", body, "Content-Type: application/octet-stream\r\n"))});
+    body = std::string();
+    loopback::Server silent(loopback::Script{loopback::Step::pause(kQuietMs)});
+    loopback::Server idle(loopback::Script{
+        loopback::Step::send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part"),
+        loopback::Step::pause(kQuietMs)});
     char dir[] = "/tmp/download_bench.XXXXXX";
     if (mkdtemp(dir) == nullptr) {
         std::fprintf(stderr, "download_bench: no temporary directory\n");
@@ -288,10 +295,10 @@ int main(int argc, char **argv) {
 
     HTTPClntSetTimeouts(2000, 60000);
     std::mt19937 random(13);
-    for (const char *path : {"/silent", "/idle"}) {
+    for (const auto &[name, quiet] : {std::pair{"silent", &silent}, std::pair{"idle", &idle}}) {
         std::vector<double> latencies, shares;
         for (int i = 0; i < cancelSamples; ++i) {
-            CancelSample s = CancelOnce(server.url(path), random);
+            CancelSample s = CancelOnce(quiet->url("/"), random);
             if (s.latency < 0) {
                 std::fprintf(stderr, "download_bench: a cycle did not end by its cancel\n");
                 return 1;
@@ -301,7 +308,7 @@ int main(int argc, char **argv) {
         }
         std::printf("cancel on %-7s connection, %d samples: p50 %5.1f ms  p95 %5.1f ms  max %5.1f ms"
                     "  (target p95 <= 30 ms); cycle thread CPU %4.2f%% of its time\n",
-                    path + 1, cancelSamples, 1000 * Median(latencies), 1000 * Percentile(latencies, 0.95),
+                    name, cancelSamples, 1000 * Median(latencies), 1000 * Percentile(latencies, 0.95),
                     1000 * Percentile(latencies, 1.0), 100 * Median(shares));
     }
     return 0;

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer runtime's count of live heap bytes.
@@ -24,21 +23,10 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "loopback_server.h"
 #include "open_descriptors.h"
 #include "plugin_run.h"
+#include "plugins_under_test.h"
 #include "test_host.h"
 
 namespace {
-
-struct SoakPlugin {
-    testhost::PluginSetup setup;
-    const char *document; // under tests/fixtures
-};
-
-const SoakPlugin kPlugins[] = {
-    {{"sixcast", "SIXCAST_HOST", "rp5.id", "274"}, "sixcast/forecast.xml"},
-    {{"daycast", "DAYCAST_HOST", "wundgr.query", "UUEE"}, "daycast/three.xml"},
-    {{"ratefeed", "RATEFEED_HOST", "cbr.list", "JPY USD EUR"}, "ratefeed/XML_daily_eng.asp"},
-    {{"obsfeed", "OBSFEED_HOST", "ICAO", "KDEN"}, "obsfeed/KDEN.TXT"},
-};
 
 constexpr int kWarmUp = 200;                  // cycles before the first sample
 constexpr int kSamples = 4;                   // samples after the warm-up
@@ -116,9 +104,8 @@ constexpr bool kResidentIsFlat = true;
 
 // Runs cycles instance lives; false when a cycle did not show the
 // document or descriptors or memory grew.
-bool Soak(const SoakPlugin &plugin, int cycles) {
-    std::string body = loopback::fixture(plugin.document);
-    ServerProcess server(loopback::response(200, "OK", body));
+bool Soak(const faults::PluginUnderTest &plugin, int cycles) {
+    ServerProcess server(loopback::response(200, "OK", plugin.document()));
     if (server.port() == 0) {
         std::fprintf(stderr, "%s: no server\n", plugin.setup.name);
         return false;
@@ -179,7 +166,7 @@ int main(int argc, char **argv) {
     }
     setenv("no_proxy", "*", 1); // loopback only
     bool ok = true;
-    for (const SoakPlugin &plugin : kPlugins)
+    for (const faults::PluginUnderTest &plugin : faults::PluginsUnderTest())
         ok = Soak(plugin, cycles) && ok;
     return ok ? 0 : 1;
 }
