@@ -61,7 +61,7 @@ bool ParseFormat(std::string_view name, Format *format) {
 
 Status StatusOf(const InstanceView &view) {
     if (view.fields.empty())
-        return Status::Error;
+        return view.error.empty() ? Status::Waiting : Status::Error;
     return view.error.empty() ? Status::Ok : Status::Stale;
 }
 
@@ -69,6 +69,8 @@ const char *StatusName(Status status) {
     switch (status) {
     case Status::Ok:
         return "ok";
+    case Status::Waiting:
+        return "waiting";
     case Status::Stale:
         return "stale";
     default:
@@ -87,12 +89,13 @@ std::string AgeText(std::time_t fetched, std::time_t now) {
 }
 
 std::string ErrorText(const InstanceView &view) {
-    return view.error.empty() ? HostText("nothing fetched yet") : view.error;
+    return view.error.empty() ? HostText("waiting for the first download") : view.error;
 }
 
 std::string ShortText(const InstanceView &view, const std::string &tmpl, std::time_t now) {
     std::string text;
     switch (StatusOf(view)) {
+    case Status::Waiting:
     case Status::Error:
         text = ErrorText(view);
         break;

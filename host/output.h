@@ -25,11 +25,13 @@ struct InstanceView {
     std::string shortTemplate; // the module's default short text, may be empty
 };
 
-enum class Status { Ok, Stale, Error };
-// Ok: fields and no error; Stale: an error beside older fields; Error: an
-// error (or nothing yet) and no fields.
+// Ordered from best to worst.
+enum class Status { Ok, Waiting, Stale, Error };
+// Ok: fields and no error; Waiting: neither fields nor an error yet (no
+// download has finished); Stale: an error beside older fields; Error: an
+// error and no fields.
 Status StatusOf(const InstanceView &view);
-const char *StatusName(Status status); // "ok", "stale", "error"
+const char *StatusName(Status status); // "ok", "waiting", "stale", "error"
 
 // "5 min", "2 h 10 min", "3 d 4 h": how old the fields are at now.
 std::string AgeText(std::time_t fetched, std::time_t now);
@@ -40,7 +42,7 @@ std::string AgeText(std::time_t fetched, std::time_t now);
 // fields carry their age and the error. Clean, on one line.
 std::string ShortText(const InstanceView &view, const std::string &tmpl, std::time_t now);
 
-// The text an error shows as ("nothing fetched yet" when there is none).
+// The text an error shows as (the waiting text when there is none yet).
 std::string ErrorText(const InstanceView &view);
 
 struct RenderContext {
