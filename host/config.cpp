@@ -96,6 +96,11 @@ bool ParseSeconds(const std::string &value, uint32_t *ms) {
     return true;
 }
 
+// "#rrggbb", as every bar takes it.
+bool IsColor(const std::string &value) {
+    return value.size() == 7 && value[0] == '#' && value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+}
+
 int DisplayKey(Parser &p, const std::string &key, const std::string &value) {
     std::string why;
     DisplayConfig &display = p.config->display;
@@ -106,8 +111,28 @@ int DisplayKey(Parser &p, const std::string &key, const std::string &value) {
         if (!ParseSuffix(value, &display.suffix, &why))
             return p.fail(why);
         display.suffixGiven = true;
+    } else if (key == "color-ok" || key == "color-stale" || key == "color-error") {
+        if (!IsColor(value))
+            return p.fail(key + " = '" + CleanText(value, Controls::ToSpace) + "' is not a colour #rrggbb");
+        (key == "color-ok" ? display.colorOk : key == "color-stale" ? display.colorStale : display.colorError) = value;
+    } else if (key == "tooltip-lines") {
+        if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoul(value) < 1 || std::stoul(value) > kMaxTooltipLines)
+            return p.fail("tooltip-lines = '" + CleanText(value, Controls::ToSpace) + "' is not a number from 1 to " +
+                          std::to_string(kMaxTooltipLines));
+        display.tooltipLines = static_cast<unsigned>(std::stoul(value));
+    } else if (key == "icons") {
+        if (value == "unicode")
+            display.icons = IconSet::Unicode;
+        else if (value == "nerd")
+            display.icons = IconSet::Nerd;
+        else if (value == "none")
+            display.icons = IconSet::None;
+        else
+            return p.fail("icons = '" + CleanText(value, Controls::ToSpace) + "' is none of unicode, nerd and none");
     } else {
-        return p.fail("[display] has no key '" + key + "' (it has units and suffix)");
+        return p.fail("[display] has no key '" + key +
+                      "' (it has units, suffix, color-ok, color-stale, color-error, tooltip-lines and icons)");
     }
     return 1;
 }
@@ -160,6 +185,8 @@ int OnKey(void *user, const char *sectionName, const char *name, const char *raw
             return p.fail("[" + section + "] module is empty");
         instance->module = value;
         instance->moduleOrigin = p.at(p.line);
+    } else if (key == "template") { // the host's, never the module's
+        instance->tmpl = value;
     } else {
         instance->settings.push_back({key, value, p.at(p.line)});
     }
@@ -187,7 +214,7 @@ int OnKeyChecked(void *user, const char *section, const char *name, const char *
             if (twice)
                 p.fail("[" + s.name + "] appears twice");
             else
-                p.config->instances.push_back({s.name, "", p.at(s.line), "", {}});
+                p.config->instances.push_back({s.name, "", p.at(s.line), "", {}, {}});
         }
         p.line = saved;
     }

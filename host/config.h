@@ -19,12 +19,21 @@ struct InstanceConfig {
     std::string origin; // "FILE:LINE" of the section, for messages
     std::string moduleOrigin; // "FILE:LINE" of the module key
     std::vector<Setting> settings; // in file order
+    std::string tmpl; // template =: the instance's short text; empty: the module's
 };
+
+enum class IconSet { Unicode, Nerd, None }; // what {icon} gives
 
 struct DisplayConfig {
     bool celsius = true;
     bool suffixGiven = false;
     std::string suffix; // at most kMaxSuffix bytes
+    // The colours of an instance's status, "#rrggbb"; empty: the bar's own.
+    std::string colorOk;
+    std::string colorStale = "#e5c07b";
+    std::string colorError = "#ff6b6b";
+    unsigned tooltipLines = 30; // lines of a tooltip, 1 to kMaxTooltipLines
+    IconSet icons = IconSet::Unicode;
 };
 
 struct NetworkConfig {
@@ -42,6 +51,7 @@ struct HostConfig {
 };
 
 constexpr std::size_t kMaxSuffix = 3; // bytes of the unit suffix, without the terminator
+constexpr unsigned kMaxTooltipLines = 1000;
 
 // Reads path into *config. False with one message "FILE:LINE: ..." in
 // *error; a key that a known module does not read adds a warning.

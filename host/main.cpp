@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "cancel_signal.h"
 #include "config.h"
 #include "data_paths.h"
 #include "demo_server.h"
 #include "ecshttp.h"
 #include "host_services.h"
+#include "i3bar_clicks.h"
 #include "instances.h"
 #include "known_modules.h"
 #include "module_binding.h"
@@ -144,6 +147,17 @@ void ApplyNetwork(const NetworkConfig &network) {
     HTTPClntSetDeadline(network.deadlineMs);
 }
 
+// i3bar's clicks arrive on standard input once its header asks for them;
+// they are read (so the bar never waits on a full pipe) for the i3bar
+// format alone. A click is to refresh the clicked instance.
+void StartClickReader(const HostOptions &options, ClickReader *clicks) {
+    if (options.format != Format::I3bar || options.once)
+        return;
+    clicks->start(STDIN_FILENO, [](const std::string & /*instance*/, int /*button*/) {
+        // TODO(merge): refresh the instance named by the click.
+    });
+}
+
 int Run(const HostOptions &options, const HostConfig &config, const std::string &baseDir) {
     TempDirectory tempDirectory;
     std::string error;
@@ -169,7 +183,9 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             settings.intervalSeconds = options.intervalSeconds;
             settings.format = options.format;
             settings.prefs = PrefsOf(config.display);
-            OutputStream output(options.format, options.shortTemplate, options.once);
+            OutputStream output(OutputSettingsFor(options.format, options.shortTemplate, options.once, config));
+            ClickReader clicks;
+            StartClickReader(options, &clicks);
             code = RunRounds(instances, output, settings, cancel.handle(), Cancelled);
             if (options.printStore && code != kExitOutput)
                 WriteOutput("\n" + instances.storedSettings());

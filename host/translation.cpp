@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include <libintl.h>
 
@@ -41,6 +43,17 @@ void AllowLanguageUnderPlainLocale() {
         setenv("LANGUAGE", requested, 1);
 }
 
+// Translations slot 0 handed out, to their originals: a module's key may be
+// one (ratefeed's currency names), while the user names the module's own.
+// Bounded by the catalog.
+std::mutex g_handedOutMutex;
+std::map<std::string, std::string, std::less<>> g_handedOut;
+
+void NoteHandedOut(const char *translated, const char *original) {
+    std::lock_guard<std::mutex> lock(g_handedOutMutex);
+    g_handedOut.try_emplace(translated, original);
+}
+
 } // namespace
 
 void StartTranslation(const std::string &catalogDir) {
@@ -62,6 +75,7 @@ uint32_t TranslateText(const char *text, char *out, uint32_t size) {
         return 0; // not one character fits: the caller's own text says more
     std::memcpy(out, translated, length);
     out[length] = '\0';
+    NoteHandedOut(out, text);
     return 1;
 }
 
@@ -81,4 +95,16 @@ std::size_t Utf8Prefix(const char *text, std::size_t limit) {
         --length;
     }
     return length;
+}
+
+std::string UntranslatedText(std::string_view shown) {
+    std::lock_guard<std::mutex> lock(g_handedOutMutex);
+    if (auto found = g_handedOut.find(shown); found != g_handedOut.end())
+        return found->second;
+    std::size_t blank = shown.find(' ');
+    if (blank != std::string_view::npos) {
+        if (auto found = g_handedOut.find(shown.substr(blank + 1)); found != g_handedOut.end())
+            return std::string(shown.substr(0, blank + 1)) + found->second;
+    }
+    return std::string(shown);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Binds the domain to the catalogs under catalogDir (as CatalogDirectory()
 // gives it) with UTF-8 output. Call once in main after
@@ -30,3 +31,13 @@ std::size_t Utf8Prefix(const char *text, std::size_t limit);
 // The host's own messages in the user's language, or message itself.
 // format_arg: a printf format passed through keeps its argument checks.
 const char *HostText(const char *message) __attribute__((format_arg(1)));
+
+// Marks a text for the catalog where it is written; HostText translates it
+// where it is shown.
+constexpr const char *HostWord(const char *text) { return text; }
+
+// What a module handed to slot 0 for a text it got back translated: the
+// original of shown when slot 0 gave shown out as a translation, or of its
+// part after the first blank (ratefeed's keys put a nominal before the
+// name). shown itself otherwise. Safe from any thread.
+std::string UntranslatedText(std::string_view shown);

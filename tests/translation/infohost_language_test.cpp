@@ -27,8 +27,8 @@ HostRun RunSixcast(const std::vector<std::string> &language) {
 TEST(InfohostLanguage, RussianWordsWithLanguageRu) {
     HostRun run = RunSixcast({"LANGUAGE=ru", "LC_ALL=C.UTF-8", "LC_MESSAGES=", "LANG="});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(HasLine(run.out, "Pressure", "752 мм рт. ст.")) << run.out;
-    EXPECT_TRUE(HasLine(run.out, "Falls", "снег с дождём")) << run.out;
+    EXPECT_TRUE(HasLine(run.out, "Давление", "752 мм рт. ст.")) << run.out; // the label shown translated
+    EXPECT_TRUE(HasLine(run.out, "Осадки", "снег с дождём")) << run.out;
 }
 
 TEST(InfohostLanguage, EnglishWordsWithoutALanguage) {

@@ -1,9 +1,10 @@
 // text: a heading per instance, then its fields under aligned labels.
 #include <cstdio>
 
-#include "output.h"
-#include "translation.h"
+#include "host_words.h"
+#include "render.h"
 #include "sanitize.h"
+#include "translation.h"
 
 std::string RenderText(const RenderContext &context) {
     std::string out;
@@ -14,16 +15,18 @@ std::string RenderText(const RenderContext &context) {
         out += CleanText(heading, Controls::ToSpace) + '\n';
         Fields lines;
         Status status = StatusOf(*view);
-        if (status != Status::Ok)
-            lines.emplace_back("error", ErrorText(*view));
+        if (status == Status::Waiting)
+            lines.emplace_back(HostText("status"), ErrorText(*view));
+        else if (status != Status::Ok)
+            lines.emplace_back(HostText("error"), ErrorText(*view));
         if (status == Status::Stale) {
             char stale[160];
             std::snprintf(stale, sizeof stale, HostText("the values below are %s old"),
                           AgeText(view->fetched, context.now).c_str());
-            lines.emplace_back("stale", stale);
+            lines.emplace_back(HostText("stale"), stale);
         }
         for (const auto &[key, value] : view->fields)
-            lines.emplace_back(key, value);
+            lines.emplace_back(key == "-" ? key : ShownLabel(key), value);
 
         std::vector<std::pair<std::string, std::string>> clean;
         std::size_t width = 0;

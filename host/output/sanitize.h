@@ -13,12 +13,20 @@ enum class Controls {
 
 // Valid UTF-8: a text that is not well-formed UTF-8 is read as
 // windows-1251 (the 8-bit encoding of the services' documents; its one
-// unassigned byte becomes U+FFFD). With ToSpace, C0 controls, DEL and the C1 controls
-// (U+0080 to U+009F) become one space each.
+// unassigned byte becomes U+FFFD). With ToSpace, C0 controls, DEL, the C1
+// controls (U+0080 to U+009F), the bidirectional controls and the line and
+// paragraph separators (see HiddenControlAt) become one space each.
 std::string CleanText(std::string_view text, Controls controls);
 
 // The text itself when it is well-formed UTF-8, else read as windows-1251.
+// A text that is UTF-8 but for an incomplete last character (a value cut
+// at a byte limit) loses that character instead.
 std::string ToUtf8(std::string_view text);
 
 // Code points of a valid UTF-8 text (for aligning labels).
 std::size_t DisplayLength(std::string_view utf8);
+
+// The code point of the character at utf8[i] when it is one that reorders
+// or breaks the text around it without showing itself: U+2028, U+2029,
+// U+202A to U+202E and U+2066 to U+2069. 0 otherwise.
+char32_t HiddenControlAt(std::string_view utf8, std::size_t i);

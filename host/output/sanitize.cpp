@@ -87,9 +87,54 @@ std::string FromWindows1251(std::string_view text) {
     return out;
 }
 
+// A value cut at a byte limit may end inside a character: the bytes of
+// that last character's start (a lead byte and fewer continuation bytes
+// than it needs, each in range). 0 when the text does not end that way.
+std::size_t CutCharacterTail(std::string_view text) {
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        std::size_t start = text.size() - back;
+        unsigned char byte = static_cast<unsigned char>(text[start]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: the lead is further back
+        std::string_view tail = text.substr(start);
+        std::size_t needed = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
+                             : byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
+        if (needed <= back)
+            return 0;
+        // The tail starts a well-formed sequence when the smallest bytes
+        // allowed after it complete one.
+        std::string completed(tail);
+        while (completed.size() < needed)
+            completed += completed.size() == 1 && byte == 0xE0 ? '\xA0' : completed.size() == 1 && byte == 0xF0 ? '\x90' : '\x80';
+        if (SequenceLength(completed, 0) != needed)
+            return 0;
+        return back;
+    }
+    return 0;
+}
+
+bool HasMultibyte(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-std::string ToUtf8(std::string_view text) { return IsUtf8(text) ? std::string(text) : FromWindows1251(text); }
+std::string ToUtf8(std::string_view text) {
+    if (IsUtf8(text))
+        return std::string(text);
+    // A UTF-8 value cut inside its last character shows its readable part.
+    // A lone lead byte after plain ASCII may as well be a windows-1251
+    // letter, so that case needs UTF-8 elsewhere in the value.
+    std::size_t cut = CutCharacterTail(text);
+    std::string_view kept = text.substr(0, text.size() - cut);
+    if (cut > 0 && IsUtf8(kept) && (cut >= 2 || HasMultibyte(kept)))
+        return std::string(kept);
+    return FromWindows1251(text);
+}
 
 std::string CleanText(std::string_view raw, Controls controls) {
     std::string text = ToUtf8(raw);
@@ -101,7 +146,8 @@ std::string CleanText(std::string_view raw, Controls controls) {
         std::size_t length = SequenceLength(text, i);
         unsigned char lead = static_cast<unsigned char>(text[i]);
         bool control = (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
-                       (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0);
+                       (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) ||
+                       HiddenControlAt(text, i) != 0;
         if (control)
             out += ' ';
         else
@@ -116,4 +162,14 @@ std::size_t DisplayLength(std::string_view utf8) {
     for (char c : utf8)
         count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return count;
+}
+
+char32_t HiddenControlAt(std::string_view utf8, std::size_t i) {
+    if (i + 3 > utf8.size() || static_cast<unsigned char>(utf8[i]) != 0xE2)
+        return 0;
+    unsigned char second = static_cast<unsigned char>(utf8[i + 1]), third = static_cast<unsigned char>(utf8[i + 2]);
+    char32_t point = 0x2000 + ((second & 0x3F) << 6) + (third & 0x3F);
+    if ((second == 0x80 && third >= 0xA8 && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9))
+        return point; // U+2028, U+2029, U+202A to U+202E; U+2066 to U+2069
+    return 0;
 }

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <ctime>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "config.h"
 
 enum class Format { Text, Json, Waybar, I3bar, I3blocks, Polybar };
 
@@ -33,45 +36,34 @@ enum class Status { Ok, Waiting, Stale, Error };
 Status StatusOf(const InstanceView &view);
 const char *StatusName(Status status); // "ok", "waiting", "stale", "error"
 
-// "5 min", "2 h 10 min", "3 d 4 h": how old the fields are at now.
+// "5 min", "2 h 10 min", "3 d 4 h" (in the user's language): how old the
+// fields are at now.
 std::string AgeText(std::time_t fetched, std::time_t now);
 
-// The short text of an instance: tmpl (or the module's own, else the first
-// values) with "{Key}" replaced by the first value of Key ("{-}" and missing
-// keys give nothing); an error without fields shows the error, stale
-// fields carry their age and the error. Clean, on one line.
-std::string ShortText(const InstanceView &view, const std::string &tmpl, std::time_t now);
-
-// The text an error shows as (the waiting text when there is none yet).
+// The text an error shows as, in the user's language (the waiting text
+// when there is none yet).
 std::string ErrorText(const InstanceView &view);
 
-struct RenderContext {
-    const std::vector<const InstanceView *> &views;
-    std::time_t now;
-    const std::string &tmpl; // --template, may be empty
-    bool once;               // a single round (i3blocks prints its short text then)
+// How a run shows its instances.
+struct OutputSettings {
+    Format format = Format::Text;
+    std::string tmpl; // --template: wins over an instance's own; may be empty
+    std::map<std::string, std::string> instanceTemplates; // template = of a config section, by name
+    bool once = false; // a single round (i3blocks prints its short text then)
+    DisplayConfig display; // colours, tooltip length, icons
 };
 
-// The output of one round (what follows a header), ending in a line feed.
-std::string RenderText(const RenderContext &context);
-std::string RenderJson(const RenderContext &context);
-std::string RenderWaybar(const RenderContext &context);
-std::string I3barHeader();
-std::string RenderI3bar(const RenderContext &context, bool first);
-std::string RenderI3blocks(const RenderContext &context);
-std::string RenderPolybar(const RenderContext &context);
+// The settings of a run from its command line and configuration.
+OutputSettings OutputSettingsFor(Format format, const std::string &tmpl, bool once, const HostConfig &config);
 
 // Renders the rounds of one run in one format; keeps what a stream format
 // needs between rounds (the i3bar header and array).
 class OutputStream {
   public:
-    OutputStream(Format format, std::string tmpl, bool once)
-        : format_(format), tmpl_(std::move(tmpl)), once_(once) {}
+    explicit OutputStream(OutputSettings settings) : settings_(std::move(settings)) {}
     std::string round(const std::vector<const InstanceView *> &views, std::time_t now);
 
   private:
-    Format format_;
-    std::string tmpl_;
-    bool once_;
+    OutputSettings settings_;
     bool started_ = false;
 };

@@ -1,0 +1,53 @@
+#include "host_words.h"
+
+#include <string_view>
+
+#include "translation.h"
+
+namespace {
+
+// The labels of sixcast, daycast, obsfeed and meteocast results.
+constexpr const char *kFieldLabels[] = {
+    HostWord("Time"),
+    HostWord("Cloud Cover"),
+    HostWord("Pressure"),
+    HostWord("Temperature"),
+    HostWord("Humidity"),
+    HostWord("Wind"),
+    HostWord("Falls"),
+    HostWord("Conditions"),
+    HostWord("Updated"),
+    HostWord("Visibility"),
+    HostWord("Sky conditions"),
+    HostWord("Weather"),
+    HostWord("Relative Humidity"),
+    HostWord("Pressure (altimeter)"),
+    HostWord("Precipitation last hour"),
+    HostWord("Heat index"),
+    HostWord("Windchill"),
+    HostWord("Dew Point"),
+};
+
+// The texts of the download cycle's code table, spelled as the modules
+// give them.
+constexpr const char *kDownloadErrors[] = {
+    HostWord("Not enought memory"),  HostWord("Invalid address"),         HostWord("Host not found"),
+    HostWord("Socket error"),        HostWord("Connection refused"),      HostWord("Network unreach"),
+    HostWord("No buffer space avaible"), HostWord("Connection error"),    HostWord("Connection lost"),
+    HostWord("Invalid response"),    HostWord("Connection time out"),     HostWord("Internal data error"),
+};
+
+template <std::size_t N>
+std::string Shown(const char *const (&known)[N], const std::string &text) {
+    for (const char *word : known) {
+        if (text == word)
+            return HostText(word);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string ShownLabel(const std::string &key) { return Shown(kFieldLabels, key); }
+
+std::string ShownError(const std::string &error) { return Shown(kDownloadErrors, error); }

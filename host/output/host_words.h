@@ -1,0 +1,16 @@
+// The words the host shows in the user's language beside what the modules
+// report: the modules' field labels and the download errors they give as
+// English texts. The modules' keys and texts stay as they are; only their
+// display is translated.
+#pragma once
+
+#include <string>
+
+// The label of a field as shown: its translation when key is one of the
+// modules' fixed labels ("Cloud Cover"), else key itself.
+std::string ShownLabel(const std::string &key);
+
+// An instance's error as shown: translated when it is one of the download
+// cycle's texts ("Connection refused"), else as it stands (a status line,
+// a text of the host's own that is already translated).
+std::string ShownError(const std::string &error);

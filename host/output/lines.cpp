@@ -1,0 +1,49 @@
+// The line formats of i3blocks and polybar.
+#include "render.h"
+
+namespace {
+
+// polybar reads "%{...}" in a script's output as a formatting tag, some of
+// which run commands on a click: a value never forms one.
+std::string PolybarEscaped(const std::string &text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '{')
+            out += ' ';
+    }
+    return out;
+}
+
+} // namespace
+
+// One run (interval=...): the full text, the short text, and the colour of
+// the worst status when there is one. A persistent block (interval=persist)
+// takes every line as a new full text, so rounds of a running host print
+// the full text alone.
+std::string RenderI3blocks(const RenderContext &context) {
+    std::string full;
+    for (const InstanceView *view : context.views)
+        full += (full.empty() ? "" : " | ") + view->name + ": " + ShortText(*view, context, Unescaped, false);
+    std::string out = full + '\n';
+    if (context.settings.once) {
+        out += JoinedShortTexts(context, Unescaped, true) + '\n';
+        std::string color = StatusColor(WorstStatus(context.views), context.settings.display);
+        if (!color.empty())
+            out += color + '\n';
+    }
+    return out;
+}
+
+// Every instance's part in the colour of its status.
+std::string RenderPolybar(const RenderContext &context) {
+    std::string out;
+    for (const InstanceView *view : context.views) {
+        std::string part = ShortText(*view, context, PolybarEscaped, true);
+        std::string color = StatusColor(StatusOf(*view), context.settings.display);
+        if (!color.empty())
+            part = "%{F" + color + "}" + part + "%{F-}";
+        out += (out.empty() ? "" : " | ") + part;
+    }
+    return out + '\n';
+}

@@ -1,0 +1,117 @@
+#include "output.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host_words.h"
+#include "render.h"
+#include "translation.h"
+
+bool ParseFormat(std::string_view name, Format *format) {
+    static const std::pair<std::string_view, Format> kNames[] = {
+        {"text", Format::Text},   {"json", Format::Json},         {"waybar", Format::Waybar},
+        {"i3bar", Format::I3bar}, {"i3blocks", Format::I3blocks}, {"polybar", Format::Polybar},
+    };
+    for (const auto &[n, f] : kNames) {
+        if (n == name) {
+            *format = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+Status StatusOf(const InstanceView &view) {
+    if (view.fields.empty())
+        return view.error.empty() ? Status::Waiting : Status::Error;
+    return view.error.empty() ? Status::Ok : Status::Stale;
+}
+
+const char *StatusName(Status status) {
+    switch (status) {
+    case Status::Ok:
+        return "ok";
+    case Status::Waiting:
+        return "waiting";
+    case Status::Stale:
+        return "stale";
+    default:
+        return "error";
+    }
+}
+
+std::string AgeText(std::time_t fetched, std::time_t now) {
+    long long minutes = now > fetched ? static_cast<long long>(now - fetched) / 60 : 0;
+    long long hours = minutes / 60;
+    char text[80];
+    if (minutes < 60)
+        std::snprintf(text, sizeof text, HostText("%lld min"), minutes);
+    else if (hours < 24)
+        std::snprintf(text, sizeof text, HostText("%lld h %lld min"), hours, minutes % 60);
+    else
+        std::snprintf(text, sizeof text, HostText("%lld d %lld h"), hours / 24, hours % 24);
+    return text;
+}
+
+std::string ErrorText(const InstanceView &view) {
+    return view.error.empty() ? HostText("waiting for the first download") : ShownError(view.error);
+}
+
+Status WorstStatus(const std::vector<const InstanceView *> &views) {
+    Status worst = Status::Ok;
+    for (const InstanceView *view : views)
+        worst = std::max(worst, StatusOf(*view));
+    return worst;
+}
+
+std::string StatusColor(Status status, const DisplayConfig &display) {
+    switch (status) {
+    case Status::Ok:
+        return display.colorOk;
+    case Status::Stale:
+        return display.colorStale;
+    case Status::Error:
+        return display.colorError;
+    default:
+        return {}; // waiting is no fault: the bar's own colour
+    }
+}
+
+OutputSettings OutputSettingsFor(Format format, const std::string &tmpl, bool once, const HostConfig &config) {
+    OutputSettings settings;
+    settings.format = format;
+    settings.tmpl = tmpl;
+    settings.once = once;
+    settings.display = config.display;
+    for (const InstanceConfig &instance : config.instances) {
+        if (!instance.tmpl.empty())
+            settings.instanceTemplates[instance.name] = instance.tmpl;
+    }
+    return settings;
+}
+
+std::string OutputStream::round(const std::vector<const InstanceView *> &views, std::time_t now) {
+    RenderContext context{views, now, settings_};
+    switch (settings_.format) {
+    case Format::Text: {
+        std::string out = started_ ? "\n" : ""; // rounds of a terminal apart
+        started_ = true;
+        return out + RenderText(context);
+    }
+    case Format::Json:
+        return RenderJson(context);
+    case Format::Waybar:
+        return RenderWaybar(context);
+    case Format::I3bar: {
+        std::string out = started_ ? "" : I3barHeader();
+        out += RenderI3bar(context, !started_);
+        started_ = true;
+        return out;
+    }
+    case Format::I3blocks:
+        return RenderI3blocks(context);
+    case Format::Polybar:
+        return RenderPolybar(context);
+    }
+    return {};
+}

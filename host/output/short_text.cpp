@@ -1,0 +1,58 @@
+// The short text of an instance, as every bar format shows it.
+#include "render.h"
+#include "sanitize.h"
+#include "template.h"
+#include "translation.h"
+
+namespace {
+
+// Without any template: the first three values that are not separators.
+std::string FirstValues(const Fields &fields) {
+    std::string out;
+    int taken = 0;
+    for (const auto &[key, value] : fields) {
+        if (key == "-" || taken == 3)
+            continue;
+        out += (taken++ > 0 ? " " : "") + value;
+    }
+    return out;
+}
+
+const std::string &TemplateOf(const InstanceView &view, const OutputSettings &settings) {
+    if (!settings.tmpl.empty())
+        return settings.tmpl;
+    auto own = settings.instanceTemplates.find(view.name);
+    return own != settings.instanceTemplates.end() ? own->second : view.shortTemplate;
+}
+
+std::string OneLine(const std::string &text) { return CleanText(text, Controls::ToSpace); }
+
+} // namespace
+
+std::string Unescaped(const std::string &text) { return text; }
+
+std::string StaleMark(const InstanceView &view, std::time_t now) {
+    return " (" + std::string(HostText("stale")) + ", " + AgeText(view.fetched, now) + ": " + ErrorText(view) + ")";
+}
+
+std::string ShortText(const InstanceView &view, const RenderContext &context, Escape escape, bool named) {
+    Status status = StatusOf(view);
+    std::string text = named && status != Status::Ok ? escape(OneLine(view.name) + ": ") : std::string();
+    if (status == Status::Waiting || status == Status::Error)
+        return text + escape(OneLine(ErrorText(view)));
+    const std::string &tmpl = TemplateOf(view, context.settings);
+    if (tmpl.empty())
+        text += escape(OneLine(FirstValues(view.fields)));
+    else
+        text += ExpandTemplate(tmpl, view, context.now, context.settings.display.icons, escape);
+    if (status == Status::Stale)
+        text += escape(OneLine(StaleMark(view, context.now)));
+    return text;
+}
+
+std::string JoinedShortTexts(const RenderContext &context, Escape escape, bool named) {
+    std::string out;
+    for (const InstanceView *view : context.views)
+        out += (out.empty() ? "" : " | ") + ShortText(*view, context, escape, named);
+    return out;
+}

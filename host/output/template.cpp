@@ -1,0 +1,97 @@
+#include "template.h"
+
+#include <cstdlib>
+
+#include "icons.h"
+#include "sanitize.h"
+#include "translation.h"
+
+namespace {
+
+bool KeyMatches(const std::string &fieldKey, const std::string &key) {
+    return fieldKey == key || UntranslatedText(fieldKey) == key;
+}
+
+// "Key@N" as the key and step N (at least 1); anything else is a key alone.
+void SplitStep(const std::string &placeholder, std::string *key, int *step) {
+    *key = placeholder;
+    *step = 0;
+    std::size_t at = placeholder.rfind('@');
+    if (at == std::string::npos || at + 1 == placeholder.size() || placeholder.size() - at > 4 ||
+        placeholder.find_first_not_of("0123456789", at + 1) != std::string::npos)
+        return;
+    int n = std::atoi(placeholder.c_str() + at + 1);
+    if (n < 1)
+        return;
+    *key = placeholder.substr(0, at);
+    *step = n;
+}
+
+std::string Placeholder(const std::string &placeholder, const InstanceView &view, std::time_t now, IconSet icons) {
+    if (placeholder == "name")
+        return view.name;
+    if (placeholder == "status")
+        return StatusName(StatusOf(view));
+    if (placeholder == "age")
+        return view.fetched != 0 ? AgeText(view.fetched, now) : std::string();
+    std::string key;
+    int step;
+    SplitStep(placeholder, &key, &step);
+    if (key == "icon")
+        return IconOf(view, step, icons);
+    if (key == "-")
+        return {};
+    const std::string *value = FieldValue(view.fields, key, step);
+    return value != nullptr ? *value : std::string();
+}
+
+} // namespace
+
+const std::string *FieldValue(const Fields &fields, const std::string &key, int step) {
+    int current = 1;
+    for (const auto &[k, v] : fields) {
+        if (k == "-") {
+            ++current;
+            continue;
+        }
+        if ((step == 0 || step == current) && KeyMatches(k, key))
+            return &v;
+    }
+    return nullptr;
+}
+
+std::string ExpandTemplate(const std::string &tmpl, const InstanceView &view, std::time_t now, IconSet icons,
+                           Escape escape) {
+    std::string out, literal;
+    auto flushLiteral = [&] {
+        out += CleanText(literal, Controls::ToSpace);
+        literal.clear();
+    };
+    for (std::size_t i = 0; i < tmpl.size();) {
+        char c = tmpl[i];
+        bool doubled = i + 1 < tmpl.size() && tmpl[i + 1] == c;
+        if ((c == '{' || c == '}') && doubled) {
+            literal += c;
+            i += 2;
+            continue;
+        }
+        if (c == '%' && i + 1 < tmpl.size() && tmpl[i + 1] == '{') { // a polybar tag, whole
+            std::size_t close = tmpl.find('}', i + 2);
+            std::size_t end = close == std::string::npos ? tmpl.size() : close + 1;
+            literal.append(tmpl, i, end - i);
+            i = end;
+            continue;
+        }
+        std::size_t close = c == '{' ? tmpl.find('}', i + 1) : std::string::npos;
+        if (close == std::string::npos) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        flushLiteral();
+        out += escape(CleanText(Placeholder(tmpl.substr(i + 1, close - i - 1), view, now, icons), Controls::ToSpace));
+        i = close + 1;
+    }
+    flushLiteral();
+    return out;
+}
