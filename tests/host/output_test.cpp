@@ -203,7 +203,9 @@ const StaleCase kStaleCases[] = {
     {"Text", "text", " Host not found\n  stale:         the values below are 0 min old\n  Value:         kept\n"},
     {"Json", "json", "\"error\":\"Host not found\",\"stale\":"},
     {"Waybar", "waybar", "{\"text\":\"fake_feed: kept (stale, 0 min: Host not found)\",\"alt\":\"stale\","},
-    {"I3bar", "i3bar", "\"full_text\":\"fake_feed: kept (stale, 0 min: Host not found)\""},
+    {"I3bar", "i3bar",
+     "\"full_text\":\"fake_feed: kept (stale, 0 min: Host not found)\",\"short_text\":\"kept (stale, 0 min: Host not "
+     "found)\",\"color\":\"#e5c07b\",\"separator\""},
     {"I3blocks", "i3blocks", "fake_feed: kept (stale, 0 min: Host not found)\n"},
     {"Polybar", "polybar", "%{F#e5c07b}fake_feed: kept (stale, 0 min: Host not found)%{F-}\n"},
 };
