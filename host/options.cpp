@@ -182,7 +182,9 @@ Options:
                     --format waybar, or LANGUAGE=ru)
   --format FORMAT   text (the default), json, waybar, i3bar, i3blocks, polybar
   --template TEXT   the short text of the bar formats, fields picked by key:
-                    '{Temperature} {Wind}' (a missing key shows as nothing)
+                    '{Temperature} {Wind}', '{Temperature@2}' (step 2),
+                    {name} {status} {age} {icon}, {{ }} for braces; the
+                    template's own text (%{F#...}, Pango) passes untouched
   --instance NAME   run and show only the instance [NAME] of the file
   -c, --celsius     temperatures in degrees Celsius (overrides [display])
   -f, --fahrenheit  temperatures in degrees Fahrenheit
@@ -203,6 +205,9 @@ The configuration file:
   [display]
   units = C             ; C or F
   suffix = °C           ; at most 3 bytes after every temperature
+  color-stale = #e5c07b ; the bars' colours (color-ok, color-stale, color-error)
+  tooltip-lines = 30    ; waybar's tooltip
+  icons = unicode       ; {icon}: unicode, nerd or none
 
   [network]
   proxy = http://proxy.example:3128   ; else http_proxy/https_proxy/no_proxy
@@ -213,6 +218,7 @@ The configuration file:
   [moscow]              ; an instance: any name of letters, digits, . - _
   module = sixcast
   rp5.id = 27612
+  template = {icon} {Temperature}   ; the bars' short text of this instance
 
 A failed download keeps the last values, shown as stale with their age
 beside the error. SIGINT, SIGTERM, SIGHUP and SIGQUIT cancel a running

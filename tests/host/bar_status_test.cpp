@@ -150,6 +150,16 @@ TEST_F(GoodAndBroken, AllOkIsOneClassAndNoColourLine) {
     EXPECT_EQ(Lines(result.out).size(), 2u) << result.out;
 }
 
+TEST_F(Bars, ColorOkColoursAHealthyInstance) {
+    fs::path file = config("[display]\ncolor-ok = #00AA00\n\n[good]\nmodule = " FAKE_FEED "\ntest.value = fine\n");
+    HostRun i3bar = RunInfohost({"--once", "--format", "i3bar", "--config", file.string()}, env());
+    std::vector<std::string> lines = Lines(i3bar.out);
+    ASSERT_EQ(lines.size(), 3u) << i3bar.out << i3bar.err;
+    EXPECT_EQ(json::parse(lines[2])[0]["color"], "#00AA00");
+    HostRun polybar = RunInfohost({"--once", "--format", "polybar", "--config", file.string()}, env());
+    EXPECT_EQ(polybar.out.rfind("%{F#00AA00}fine ", 0), 0u) << polybar.out;
+}
+
 TEST_F(GoodAndBroken, ARefusedConnectionReadsInRussian) {
     std::vector<std::string> russian = {"LANGUAGE=ru", "LC_ALL=C.UTF-8"};
     std::vector<std::string> environment = Overridden(env(), russian);
