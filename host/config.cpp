@@ -98,7 +98,8 @@ bool ParseSeconds(const std::string &value, uint32_t *ms) {
 
 // "#rrggbb", as every bar takes it.
 bool IsColor(const std::string &value) {
-    return value.size() == 7 && value[0] == '#' && value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    return value.size() == 7 && value[0] == '#' &&
+           value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
 }
 
 int DisplayKey(Parser &p, const std::string &key, const std::string &value) {

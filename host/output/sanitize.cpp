@@ -104,8 +104,10 @@ std::size_t CutCharacterTail(std::string_view text) {
         // The tail starts a well-formed sequence when the smallest bytes
         // allowed after it complete one.
         std::string completed(tail);
-        while (completed.size() < needed)
-            completed += completed.size() == 1 && byte == 0xE0 ? '\xA0' : completed.size() == 1 && byte == 0xF0 ? '\x90' : '\x80';
+        while (completed.size() < needed) {
+            bool second = completed.size() == 1;
+            completed += second && byte == 0xE0 ? '\xA0' : second && byte == 0xF0 ? '\x90' : '\x80';
+        }
         if (SequenceLength(completed, 0) != needed)
             return 0;
         return back;
