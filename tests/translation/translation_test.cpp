@@ -199,4 +199,15 @@ TEST_P(Utf8Cut, KeepsWholeCharacters) {
 INSTANTIATE_TEST_SUITE_P(Texts, Utf8Cut, testing::ValuesIn(kPrefixCases),
                          [](const testing::TestParamInfo<PrefixCase> &info) { return info.param.name; });
 
+// A key a module built from a translation names its original again.
+TEST(UntranslatedText, GivesTheOriginalOfWhatSlot0HandedOut) {
+    StartAs("ru", "C.UTF-8");
+    ASSERT_EQ(Translated("Japanese Yen"), "Японская иена");
+    EXPECT_EQ(UntranslatedText("Японская иена"), "Japanese Yen");
+    EXPECT_EQ(UntranslatedText("100 Японская иена"), "100 Japanese Yen") << "ratefeed's nominal first";
+    EXPECT_EQ(UntranslatedText("Японская"), "Японская") << "a part is not a translation";
+    EXPECT_EQ(UntranslatedText("Нечто"), "Нечто") << "no translation of anything";
+    EXPECT_EQ(UntranslatedText(""), "");
+}
+
 } // namespace
