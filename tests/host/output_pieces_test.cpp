@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "i3bar_clicks.h"
+#include "output.h"
 #include "icons.h"
 #include "render.h"
 #include "sanitize.h"
@@ -173,6 +174,34 @@ TEST(Tooltip, StaleHeadingCarriesAgeAndError) {
     std::vector<const InstanceView *> views = {&view};
     std::string tooltip = Tooltip(views, 1000 + 7200, 2);
     EXPECT_EQ(tooltip, "moscow (stale, 2 h 0 min: Host not found)\n\u2026");
+}
+
+// An instance with no download finished yet is no fault: named, with the
+// waiting text, but neither coloured nor urgent.
+TEST(Waiting, LooksCalmInEveryFormat) {
+    InstanceView waiting;
+    waiting.name = "slow";
+    waiting.module = "sixcast";
+    std::vector<const InstanceView *> views = {&waiting};
+    auto render = [&](Format format) {
+        OutputSettings settings;
+        settings.format = format;
+        settings.once = true;
+        return OutputStream(settings).round(views, 1000);
+    };
+    EXPECT_EQ(render(Format::Text), "slow (sixcast)\n  status: waiting for the first download\n");
+    EXPECT_EQ(render(Format::Waybar), "{\"text\":\"slow: waiting for the first download\",\"alt\":\"waiting\","
+                                      "\"tooltip\":\"slow: waiting for the first download\","
+                                      "\"class\":[\"waiting\",\"slow-waiting\"]}\n");
+    std::string i3bar = render(Format::I3bar);
+    EXPECT_NE(i3bar.find("\"full_text\":\"slow: waiting for the first download\",\"short_text\":\"waiting for the "
+                         "first download\",\"separator\":true"),
+              std::string::npos)
+        << i3bar;
+    EXPECT_EQ(render(Format::I3blocks),
+              "slow: waiting for the first download\nslow: waiting for the first download\n");
+    EXPECT_EQ(render(Format::Polybar), "slow: waiting for the first download\n");
+    EXPECT_NE(render(Format::Json).find("\"status\":\"waiting\""), std::string::npos);
 }
 
 // A UTF-8 value cut at a byte limit inside its last character.
