@@ -38,7 +38,9 @@ class Output {
     }
     void addRange(const char *key, int32_t low, int32_t high) {
         char text[kTemperatureTextSize];
-        FormatTemperatureRange(text, sizeof text, Shown(low), Shown(high), suffix_);
+        int32_t shownLow = Shown(low); // low first, then high
+        int32_t shownHigh = Shown(high);
+        FormatTemperatureRange(text, sizeof text, shownLow, shownHigh, suffix_);
         add(key, text);
     }
     uint32_t added() const { return added_; }

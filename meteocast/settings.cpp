@@ -64,10 +64,12 @@ bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize]
     const char *begin = nullptr;
     const char *end = nullptr;
     Trim(text, &begin, &end);
-    if (begin < end && *begin == '+')
+    bool plus = begin < end && *begin == '+';
+    if (plus)
         ++begin;
-    if (begin == end || *begin == '+' || (*begin != '-' && *begin != '.' && (*begin < '0' || *begin > '9')))
-        return false; // no "nan" or "inf"
+    if (begin == end || (plus && *begin == '-') ||
+        (*begin != '-' && *begin != '.' && (*begin < '0' || *begin > '9')))
+        return false; // one sign at most, and no "nan" or "inf"
     double value = 0;
     auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
     if (error != std::errc() || stop != end)
