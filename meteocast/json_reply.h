@@ -3,6 +3,7 @@
 // trusted for its type, its range or its size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
