@@ -2,10 +2,14 @@
 // report in memory and each XML reader on its document from a file, each
 // including the field-list or XML work it does. Every XML reader runs
 // beside pugixml's own load and walk of the same file ("Pugixml/<name>"),
-// so bench/reader_ratios can state the reader as a ratio to it.
+// so bench/reader_ratios can state the reader as a ratio to it; the JSON
+// reader of meteocast runs beside nlohmann-json's own parse of the same
+// file ("Nlohmann/meteocast").
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -15,6 +19,8 @@
 #include "ecshttp.h"
 #include "forecast_reader.h"
 #include "instance.h"
+#include "meteocast_state.h"
+#include "reply_reader.h"
 #include "plugin.h"
 #include "rates_reader.h"
 #include "report_reader.h"
@@ -134,6 +140,33 @@ const XmlDocument kXmlDocuments[] = {
     {"ratefeed", "ratefeed/XML_daily_eng.asp", ReadRatefeed},
 };
 
+// --- the JSON reader ---
+
+void ReadMeteocast(benchmark::State &state, const std::string &path) {
+    meteocast::MeteocastInstance instance{}; // no host: the English words
+    instance.days = meteocast::kMaxDays;
+    for (auto _ : state) {
+        meteocast::ReadForecastReply(&instance, path.c_str());
+        benchmark::DoNotOptimize(instance.recordCount);
+    }
+    if (instance.recordCount == 0)
+        state.SkipWithError("the forecast reply gave no records");
+}
+
+// nlohmann-json's own parse of the same file, the least a reader does.
+void NlohmannParse(benchmark::State &state, const std::string &path) {
+    for (auto _ : state) {
+        std::FILE *file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) {
+            state.SkipWithError("the reply cannot be opened");
+            return;
+        }
+        nlohmann::json reply = nlohmann::json::parse(file, nullptr, false);
+        std::fclose(file);
+        benchmark::DoNotOptimize(reply.size());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -143,6 +176,9 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark((std::string("XmlReader/") + document.name).c_str(), document.read, path);
         benchmark::RegisterBenchmark((std::string("Pugixml/") + document.name).c_str(), PugixmlLoadAndWalk, path);
     }
+    std::string reply = FixturePath("meteocast/forecast.json");
+    benchmark::RegisterBenchmark("JsonReader/meteocast", ReadMeteocast, reply);
+    benchmark::RegisterBenchmark("Nlohmann/meteocast", NlohmannParse, reply);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

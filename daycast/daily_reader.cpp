@@ -1,11 +1,10 @@
 #include "daily_reader.h"
 
-#include <cstring>
-
 #include "country_date.h"
 #include "date_line.h"
 #include "decimal_degrees.h"
 #include "ecoxml.h"
+#include "host_translation.h"
 #include "text.h"
 #include "xml_access.h"
 #include "xml_walk.h"
@@ -62,14 +61,7 @@ void ReadPair(int32_t *fahrenheit, int32_t *celsius, uint32_t forecastDay, const
 void ReadConditions(DayRecord &record, uint32_t forecastDay) {
     char text[kTextSize];
     ChildText(text, sizeof text, forecastDay, "conditions", kEmpty);
-    const HostServices *host = gModule.host;
-    if (host != nullptr && host->translate != nullptr &&
-        host->translate(text, record.conditions, sizeof record.conditions) != 0) {
-        record.conditions[sizeof record.conditions - 1] = '\0';
-        return;
-    }
-    std::memset(record.conditions, 0, sizeof record.conditions);
-    TextCopy(record.conditions, sizeof record.conditions, text);
+    TranslateInto(gModule.host, text, record.conditions, sizeof record.conditions);
 }
 
 void FillDay(void *context, uint32_t index, uint32_t forecastDay) {

@@ -5,7 +5,7 @@
 #include "daycast_state.h"
 #include "display_suffix.h"
 #include "ecshttp.h"
-#include "text.h"
+#include "temperature_text.h"
 
 namespace daycast {
 
@@ -15,18 +15,6 @@ constexpr std::size_t kTemperatureTextSize = 32;
 
 void AddField(uint32_t output, const char *key, const char *value) {
     HTTPClntReqFldSet(output, key, value, FIELD_SET_APPEND);
-}
-
-// "low..high" and the suffix, a side left out when it has no value.
-void FormatTemperatures(char (&text)[kTemperatureTextSize], int32_t low, int32_t high, const char *suffix) {
-    text[0] = '\0';
-    char number[kTemperatureTextSize];
-    if (low != NO_TEMPERATURE && TextFormat(number, sizeof number, "%d", low) > 0)
-        TextAppend(text, sizeof text, number);
-    TextAppend(text, sizeof text, "..");
-    if (high != NO_TEMPERATURE && TextFormat(number, sizeof number, "%d", high) > 0)
-        TextAppend(text, sizeof text, number);
-    TextAppend(text, sizeof text, suffix);
 }
 
 } // namespace
@@ -49,9 +37,9 @@ uint32_t GetResult(void *block, const DisplayPrefs *prefs, uint32_t output) {
         AddField(output, "Time", day.date);
         char temperatures[kTemperatureTextSize];
         if (celsius)
-            FormatTemperatures(temperatures, day.lowCelsius, day.highCelsius, suffix);
+            FormatTemperatureRange(temperatures, sizeof temperatures, day.lowCelsius, day.highCelsius, suffix);
         else
-            FormatTemperatures(temperatures, day.lowFahrenheit, day.highFahrenheit, suffix);
+            FormatTemperatureRange(temperatures, sizeof temperatures, day.lowFahrenheit, day.highFahrenheit, suffix);
         AddField(output, "Temperature", temperatures);
         AddField(output, "Falls", day.conditions);
     }

@@ -33,8 +33,7 @@ void MarkAreaError(const ErrorArea &area) {
 
 void StoreErrorText(const DownloadCycle &cycle, const char *text) {
     if (cycle.area != nullptr) {
-        TextCopy(cycle.area->text, cycle.area->size, text);
-        MarkAreaError(*cycle.area);
+        StoreAreaError(*cycle.area, text);
     } else {
         HTTPClntReqFldSet(cycle.resultList, kErrorKey, text, FIELD_SET_REPLACE);
     }
@@ -134,6 +133,9 @@ void ActOnCode(const DownloadCycle &cycle, uint32_t connection, uint32_t code, c
         if (status == kStatusOk) {
             if (cycle.read != nullptr)
                 cycle.read(cycle.instance, readerArgument);
+        } else if (cycle.refusal != nullptr && cycle.refusal(cycle.instance, readerArgument, buffer, size) != 0) {
+            buffer[size - 1] = '\0';
+            StoreErrorText(cycle, buffer);
         } else {
             StoreStatusLine(cycle, connection, buffer, size);
         }
@@ -214,12 +216,18 @@ uint32_t RunMemoryCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
 
 } // namespace
 
+void StoreAreaError(const ErrorArea &area, const char *text) {
+    if (area.text != nullptr)
+        TextCopy(area.text, area.size, text);
+    MarkAreaError(area);
+}
+
 DownloadCycle AreaFileCycle(const HostServices *host, void *instance, uint32_t headers,
                             uint32_t (*prepare)(void *, char *, uint32_t), void (*read)(void *, char *),
                             ErrorArea *area) {
     return DownloadCycle{.store = BodyStore::TemporaryFile, .host = host, .instance = instance, .headers = headers,
                          .prepare = prepare, .read = read, .area = area, .resultList = FIELD_LIST_NONE,
-                         .fileLimit = 0};
+                         .fileLimit = 0, .refusal = nullptr};
 }
 
 DownloadCycle ResultListCycle(BodyStore store, const HostServices *host, void *instance, uint32_t headers,
@@ -227,7 +235,7 @@ DownloadCycle ResultListCycle(BodyStore store, const HostServices *host, void *i
                               uint32_t resultList) {
     return DownloadCycle{.store = store, .host = host, .instance = instance, .headers = headers,
                          .prepare = prepare, .read = read, .area = nullptr, .resultList = resultList,
-                         .fileLimit = 0};
+                         .fileLimit = 0, .refusal = nullptr};
 }
 
 uint32_t RunDownloadCycle(const DownloadCycle &cycle, uint32_t cancelSem) {

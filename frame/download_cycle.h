@@ -57,7 +57,18 @@ struct DownloadCycle {
     // that reaches it ends the cycle as a full memory buffer does: no
     // reader and no error text.
     uint32_t fileLimit;
+
+    // Optional, for a service that explains a refusal in its body: runs
+    // on a complete reply with a status other than 200, with the file name
+    // or the body as read gets them. Nonzero when it wrote the service's
+    // explanation into text (size bytes; it may share storage with body,
+    // so the body is read first), which is then stored as the error text
+    // in place of the status line.
+    uint32_t (*refusal)(void *instance, char *body, char *text, uint32_t size) = nullptr;
 };
+
+// Stores text as the error text in area: the flag set, the record count 0.
+void StoreAreaError(const ErrorArea &area, const char *text);
 
 // The variant of the modules that keep an error area: the body in the
 // host-named temporary file, every error text into area.

@@ -5,6 +5,7 @@
 
 constexpr char kAcceptDocuments[] = "text/plain, text/html, text/xml, application/xml";
 constexpr char kAcceptText[] = "text/plain, text/html";
+constexpr char kAcceptJson[] = "application/json";
 
 // A new header list with "User-Agent", "Accept" (accept) and "Connection",
 // in that order; FIELD_LIST_NONE when the list cannot be created, and the

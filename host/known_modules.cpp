@@ -22,6 +22,13 @@ const std::vector<KnownModule> &KnownModules() {
          "Updated, the report's lines (Wind, Visibility, Sky conditions, Relative Humidity, ...), then "
          "Windchill, Dew Point and Temperature",
          "module = obsfeed\nICAO = UUEE", "{Temperature} {Sky conditions}", "OBSFEED_HOST"},
+        {"meteocast", {"latitude", "longitude", "place", "days"},
+         "latitude, longitude: the place in decimal degrees (-90..90, -180..180; both or neither); or place: a "
+         "name, looked up once (then stored beside its coordinates); days: 1 to 7 forecast days (default 3)",
+         "Temperature, Feels Like, Conditions, Wind, Humidity and Pressure now, then for each day Time, "
+         "Temperature (low..high), Conditions and Precipitation, the days separated by a field \"-\"; "
+         "weather data by Open-Meteo.com (CC BY 4.0)",
+         "module = meteocast\nlatitude = 55.75\nlongitude = 37.62", "{Temperature} {Conditions}", "METEOCAST_HOST"},
     };
     return kModules;
 }

@@ -200,14 +200,18 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
 // The demo: the bundled configuration, its modules' own addresses answered
 // by a local server that the HTTP client uses as its proxy.
 bool StartDemo(DemoServer *demo, HostOptions *options, std::string *error) {
-    for (const char *variable : {"SIXCAST_HOST", "DAYCAST_HOST", "RATEFEED_HOST", "OBSFEED_HOST", "no_proxy",
-                                 "NO_PROXY"})
+    for (const KnownModule &module : KnownModules())
+        unsetenv(module.hostVariable);
+    for (const char *variable : {"no_proxy", "NO_PROXY"})
         unsetenv(variable); // libcurl would let no_proxy bypass the demo's proxy
     options->configPath = DemoConfigPath();
     if (!demo->start(DemoDocumentDirectory(), error)) {
         *error = "the demo cannot start: " + *error;
         return false;
     }
+    // meteocast's service speaks only HTTPS, which a forward proxy can only
+    // tunnel: the demo server answers it as its override, in plain HTTP.
+    setenv("METEOCAST_HOST", ("127.0.0.1:" + std::to_string(demo->port())).c_str(), 1);
     return true;
 }
 

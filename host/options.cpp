@@ -227,8 +227,9 @@ away (SIGPIPE). Temporary files live in a private folder under
 $XDG_RUNTIME_DIR (else $TMPDIR or /tmp) that is removed at exit.
 
 Environment: LC_TIME (the order of dates: LC_TIME=de_DE.UTF-8 gives
-day.month.year), SIXCAST_HOST, DAYCAST_HOST, RATEFEED_HOST, OBSFEED_HOST
-(HOST[:PORT] of a mirror or local server in place of the service's own).
+day.month.year), SIXCAST_HOST, DAYCAST_HOST, RATEFEED_HOST, OBSFEED_HOST,
+METEOCAST_HOST (HOST[:PORT] of a mirror or local server in place of the
+service's own).
 
 Exit status: 0 done; 1 an instance shows an error (--once); 2 the command
 line or the configuration is unusable; 3 a module cannot be loaded or

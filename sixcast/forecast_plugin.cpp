@@ -9,6 +9,7 @@
 #include "request_address.h"
 #include "request_headers.h"
 #include "sixcast_state.h"
+#include "temperature_text.h"
 #include "text.h"
 
 namespace sixcast {
@@ -61,13 +62,9 @@ void AddRecord(uint32_t output, const ForecastRecord &record, const DisplayPrefs
     AddField(output, "Cloud Cover", record.cloudCover);
     AddField(output, "Pressure", record.pressure);
     if (record.temperature != NO_TEMPERATURE) {
-        int32_t shown = record.temperature;
+        int32_t shown = DisplayDegrees(gModule.host, prefs, record.temperature);
         char suffix[kDisplaySuffixSize];
         ReadDisplaySuffix(prefs, suffix);
-        const HostServices *host = gModule.host;
-        if (prefs != nullptr && (prefs->flags & DISPLAY_CELSIUS) == 0 && host != nullptr &&
-            host->displayTemperature != nullptr)
-            shown = host->displayTemperature(shown);
         char text[kResultTextSize];
         TextFormat(text, sizeof text, "%d%s", shown, suffix);
         AddField(output, "Temperature", text);

@@ -3,14 +3,19 @@
 #include <cstdlib>
 
 #include "owned_text.h"
+#include "wind_direction.h"
 
 namespace sixcast {
 
 namespace {
 
+// The eight directions first, in the frame's order.
 const char *const kDefaults[kWordCount] = {
-    "nord",       "south", "west", "east",             "north-east", "north-west", "south-east",
-    "south-west", "m/sec", "rain", "snow with a rain", "snow",       "mm Hg",
+    kWindDirectionWords[kWindNorth],     kWindDirectionWords[kWindSouth],     kWindDirectionWords[kWindWest],
+    kWindDirectionWords[kWindEast],      kWindDirectionWords[kWindNorthEast], kWindDirectionWords[kWindNorthWest],
+    kWindDirectionWords[kWindSouthEast], kWindDirectionWords[kWindSouthWest], "m/sec",
+    "rain",                              "snow with a rain",                  "snow",
+    "mm Hg",
 };
 
 char *gWords[kWordCount] = {}; // module-wide, written only by Make/FreeWordTable

@@ -10,6 +10,7 @@ using testhost::Fields;
 
 constexpr std::size_t kFileLimit = 8u << 20; // the temporary file's limit
 constexpr std::size_t kMemoryLimit = 4095;   // the memory buffer's
+constexpr std::size_t kReplyLimit = 64u << 10; // meteocast's reply file
 
 std::string Forecast() {
     return loopback::fixture("sixcast/forecast.xml");
@@ -94,6 +95,33 @@ Fields WholeReport() {
     return fields;
 }
 
+std::string JsonForecast() {
+    return loopback::fixture("meteocast/forecast.json");
+}
+
+// A member the reader does not look at, first in the reply's object.
+std::string PaddedJsonForecast(std::size_t size) {
+    std::string reply = JsonForecast();
+    std::string member = "\"padding\": \"\", ";
+    std::size_t open = reply.find('{') + 1;
+    reply.insert(open, "\"padding\": \"" + std::string(size - reply.size() - member.size(), 'x') + "\", ");
+    return reply;
+}
+
+std::string CutJsonForecast() {
+    return FirstHalf(JsonForecast());
+}
+
+const Fields kJsonForecastFields = {
+    {"Temperature", "-5C"}, {"Feels Like", "-11C"}, {"Conditions", "snow"}, {"Wind", "north-west, 4 m/sec"},
+    {"Humidity", "86%"}, {"Pressure", "1008 hPa, 756 mm Hg"}, {"-", "-"},
+    {"Time", "12/24/2026"}, {"Temperature", "-8..-2C"}, {"Conditions", "snow"}, {"Precipitation", "87%"},
+    {"-", "-"},
+    {"Time", "12/25/2026"}, {"Temperature", "-10..-5C"}, {"Conditions", "overcast"}, {"Precipitation", "20%"},
+    {"-", "-"},
+    {"Time", "12/26/2026"}, {"Temperature", "-12..-6C"}, {"Conditions", "light snow"}, {"Precipitation", "45%"},
+};
+
 } // namespace
 
 const std::vector<PluginUnderTest> &PluginsUnderTest() {
@@ -139,6 +167,15 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          kMemoryLimit,
          CutReport,
          kReportFirstLines, // the lines before the cut, the cut one dropped
+         {},
+         {}},
+        {{"meteocast", "METEOCAST_HOST", "latitude", "55.75", "longitude", "37.62"},
+         JsonForecast,
+         kJsonForecastFields,
+         PaddedJsonForecast,
+         kReplyLimit,
+         CutJsonForecast,
+         {}, // a reply that is not whole JSON shows nothing
          {},
          {}},
     };

@@ -52,7 +52,7 @@ const DateCase kDates[] = {
 TEST(RewriteForecastDate, FollowsTheCountrysOrder) {
     for (const DateCase &c : kDates) {
         SCOPED_TRACE(std::to_string(c.format) + " " + c.text);
-        char text[kDateTextSize];
+        char text[kForecastDateSize];
         TextCopy(text, sizeof text, c.text);
         CountryDate settings{c.format, ""};
         TextCopy(settings.separator, sizeof settings.separator, c.separator);

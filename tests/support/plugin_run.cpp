@@ -38,6 +38,8 @@ InstanceRun PluginSession::runInstance(uint32_t cancelSem) {
     std::vector<uint64_t> block((module_.GetInfo()->instanceSize + 7) / 8, 0xABABABABABABABABu);
     FieldList settings;
     settings.set(plugin_.settingKey, plugin_.settingValue);
+    if (plugin_.secondKey != nullptr)
+        settings.set(plugin_.secondKey, plugin_.secondValue);
     if (module_.Init(settings.handle(), block.data()) != INIT_READY)
         return run;
     run.ready = true;

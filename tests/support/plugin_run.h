@@ -16,6 +16,8 @@ struct PluginSetup {
     const char *hostVariable; // HOST[:PORT] override the module reads
     const char *settingKey;
     const char *settingValue;
+    const char *secondKey = nullptr; // a second setting, for a module that needs two
+    const char *secondValue = nullptr;
 };
 
 struct InstanceRun {

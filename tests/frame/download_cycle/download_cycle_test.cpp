@@ -264,6 +264,7 @@ class CycleTest : public ::testing::Test {
         cycle.area = info.areaSize != 0 ? &area : nullptr;
         cycle.resultList = info.areaSize != 0 ? FIELD_LIST_NONE : results_.handle();
         cycle.fileLimit = fileLimit_;
+        cycle.refusal = refusal_;
         uint32_t rc = RunDownloadCycle(cycle, cancelSem);
         ExpectCallProtocol(shape, fileLimit_);
         return rc;
@@ -315,6 +316,7 @@ class CycleTest : public ::testing::Test {
     } area_;
     uint32_t areaSize_ = 0;
     uint32_t fileLimit_ = 0;
+    uint32_t (*refusal_)(void *, char *, char *, uint32_t) = nullptr;
     int32_t flag_ = 1;
     uint32_t count_ = kStaleCount;
     testhost::FieldList results_;
@@ -709,6 +711,30 @@ TEST_P(ShapeTest, HeaderListIsSentAsItStands) {
               (std::vector<std::string>{"User-Agent: eComStation", std::string("Accept: ") + accept,
                                         "Connection: close"}));
     EXPECT_EQ(server.requests()[0].rfind("GET /doc.xml ", 0), 0u);
+}
+
+// A service that explains a refusal with a body starting "because ".
+uint32_t ExplainRefusal(void *, char *body, char *text, uint32_t size) {
+    std::string content = access(body, F_OK) == 0 ? FileBytes(body) : std::string(body);
+    if (content.rfind("because ", 0) != 0)
+        return 0;
+    TextCopy(text, size, content.c_str());
+    return 1;
+}
+
+TEST_P(ShapeTest, ARefusalsExplanationReplacesTheStatusLine) {
+    refusal_ = ExplainRefusal;
+    loopback::Server server({loopback::Step::send(loopback::response(400, "Bad Request", "because it is late"))});
+    EXPECT_EQ(Run(GetParam(), server.url("/doc.xml")), 1u);
+    EXPECT_EQ(probe_.readCalls, 0);
+    ExpectErrorStored(GetParam(), "because it is late");
+}
+
+TEST_P(ShapeTest, ARefusalWithoutExplanationKeepsTheStatusLine) {
+    refusal_ = ExplainRefusal;
+    loopback::Server server({loopback::Step::send(loopback::response(400, "Bad Request", "<html>no</html>"))});
+    EXPECT_EQ(Run(GetParam(), server.url("/doc.xml")), 1u);
+    ExpectErrorStored(GetParam(), "HTTP/1.1 400 Bad Request");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, ShapeTest, ::testing::Values(Shape::Area720, Shape::MemoryList),

@@ -3,8 +3,6 @@
 #include "decimal.h"
 #include "text.h"
 
-namespace sixcast {
-
 namespace {
 
 // Year-first and month-first dates are written as signed numbers, the
@@ -25,7 +23,7 @@ void RewriteForecastDate(char *text, const CountryDate &settings) {
     if (!ReadUnsigned(end + 1, &day, &end) || day == 0 || day > 31)
         return;
 
-    char rewritten[kDateTextSize];
+    char rewritten[kForecastDateSize];
     const char *sep = settings.separator;
     switch (settings.format) {
     case 1:
@@ -40,7 +38,5 @@ void RewriteForecastDate(char *text, const CountryDate &settings) {
                    end);
         break;
     }
-    TextCopy(text, kDateTextSize, rewritten);
+    TextCopy(text, kForecastDateSize, rewritten);
 }
-
-} // namespace sixcast

@@ -4,11 +4,7 @@
 
 #include <cstdint>
 
-namespace sixcast {
-
 // false when no digit was converted (*value and *end then untouched).
 // As a 32-bit unsigned conversion: a value beyond 32 bits gives
 // 0xFFFFFFFF, and a minus sign negates ("-5" gives 4294967291).
 [[nodiscard]] bool ReadUnsigned(const char *text, uint32_t *value, const char **end);
-
-} // namespace sixcast

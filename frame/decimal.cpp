@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace sixcast {
-
 bool ReadUnsigned(const char *text, uint32_t *value, const char **end) {
     const char *at = text;
     while (*at == ' ' || (*at >= '\t' && *at <= '\r'))
@@ -26,5 +24,3 @@ bool ReadUnsigned(const char *text, uint32_t *value, const char **end) {
     *end = stop;
     return true;
 }
-
-} // namespace sixcast

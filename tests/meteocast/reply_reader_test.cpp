@@ -1,0 +1,314 @@
+// The forecast reply as the instance shows it: small JSON documents read
+// into the records, then GetResult on a Celsius display.
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ecshttp.h"
+#include "loopback_server.h"
+#include "meteo_plugin.h"
+#include "meteocast_state.h"
+#include "reply_reader.h"
+#include "test_host.h"
+#include "weather_words.h"
+
+namespace meteocast {
+namespace {
+
+using testhost::Fields;
+
+std::string WriteReply(const std::string &body) {
+    std::string name = testhost::Host::instance().tempDir() + "/reply.json";
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << body;
+    return name;
+}
+
+class Reader : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::setlocale(LC_TIME, "C"); // dates month/day/year
+        testhost::Host::instance().reset();
+        gModule.host = nullptr;
+        instance_.days = kMaxDays;
+        instance_.errorFlag = 0;
+    }
+    void TearDown() override { gModule.host = nullptr; }
+
+    Fields Read(const std::string &body, const DisplayPrefs &prefs = {0, DISPLAY_CELSIUS, "C"}) {
+        ReadForecastReply(&instance_, WriteReply(body).c_str());
+        testhost::FieldList output;
+        EXPECT_EQ(meteocast::GetResult(&instance_, &prefs, output.handle()), 0u);
+        return output.fields();
+    }
+
+    MeteocastInstance instance_{};
+};
+
+const Fields kSampleFields = {
+    {"Temperature", "-5C"},
+    {"Feels Like", "-11C"},
+    {"Conditions", "snow"},
+    {"Wind", "north-west, 4 m/sec"},
+    {"Humidity", "86%"},
+    {"Pressure", "1008 hPa, 756 mm Hg"},
+    {"-", "-"},
+    {"Time", "12/24/2026"},
+    {"Temperature", "-8..-2C"},
+    {"Conditions", "snow"},
+    {"Precipitation", "87%"},
+    {"-", "-"},
+    {"Time", "12/25/2026"},
+    {"Temperature", "-10..-5C"},
+    {"Conditions", "overcast"},
+    {"Precipitation", "20%"},
+    {"-", "-"},
+    {"Time", "12/26/2026"},
+    {"Temperature", "-12..-6C"},
+    {"Conditions", "light snow"},
+    {"Precipitation", "45%"},
+};
+
+TEST_F(Reader, ReadsTheSampleReply) {
+    EXPECT_EQ(Read(loopback::fixture("meteocast/forecast.json")), kSampleFields);
+    EXPECT_EQ(instance_.recordCount, 4u);
+}
+
+struct ReplyCase {
+    const char *name;
+    std::string body;
+    Fields shows;
+};
+
+void PrintTo(const ReplyCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+const std::string kOneDay = R"("daily": {"time": ["2026-12-24"], "weather_code": [3],
+    "temperature_2m_min": [-8.1], "temperature_2m_max": [-2.2], "precipitation_probability_max": [87]})";
+
+const Fields kOneDayFields = {
+    {"Time", "12/24/2026"}, {"Temperature", "-8..-2C"}, {"Conditions", "overcast"}, {"Precipitation", "87%"}};
+
+std::string Deep(int levels) {
+    return R"({"current": )" + std::string(levels, '[') + std::string(levels, ']') + "}";
+}
+
+const ReplyCase kReplies[] = {
+    {"NotJson", "Service unavailable, try again later.\n", {}},
+    {"Empty", "", {}},
+    {"CutShort", R"({"current": {"temperature_2m": -5.3, "weather_co)", {}},
+    {"EmptyObject", "{}", {}},
+    {"TopLevelArray", R"([{"current": {"temperature_2m": 1}}])", {}},
+    {"CurrentNotAnObject", R"({"current": [1, 2], "daily": 7})", {}},
+    {"CurrentOnly", R"({"current": {"temperature_2m": -5.3, "relative_humidity_2m": 86}})",
+     {{"Temperature", "-5C"}, {"Humidity", "86%"}}},
+    {"DailyOnly", "{" + kOneDay + "}", kOneDayFields},
+    {"CurrentEmptyThenADay", R"({"current": {}, )" + kOneDay + "}", kOneDayFields},
+    {"Nulls",
+     R"({"current": {"temperature_2m": null, "apparent_temperature": null, "weather_code": null,
+        "wind_speed_10m": null, "wind_direction_10m": null, "relative_humidity_2m": null, "pressure_msl": null},
+        "daily": {"time": [null], "weather_code": [null], "temperature_2m_min": [null],
+        "temperature_2m_max": [null], "precipitation_probability_max": [null]}})",
+     {{"Time", ""}, {"Temperature", "..C"}, {"Conditions", ""}, {"Precipitation", ""}}},
+    {"StringsWhereNumbersBelong",
+     R"({"current": {"temperature_2m": "-5.3", "weather_code": "73", "relative_humidity_2m": "86",
+        "wind_speed_10m": "4", "pressure_msl": "1008"},
+        "daily": {"time": ["2026-12-24"], "temperature_2m_min": ["-8"], "temperature_2m_max": [true],
+        "weather_code": ["3"], "precipitation_probability_max": ["87"]}})",
+     {{"Time", "12/24/2026"}, {"Temperature", "..C"}, {"Conditions", ""}, {"Precipitation", ""}}},
+    {"HugeNumbers",
+     R"({"current": {"temperature_2m": 1e300, "apparent_temperature": -1e300, "weather_code": 1e10,
+        "wind_speed_10m": 1.7e308, "relative_humidity_2m": 12345678901234567890123, "pressure_msl": 1e19},
+        "daily": {"time": ["2026-12-24"], "temperature_2m_min": [-2147483649], "temperature_2m_max": [1000],
+        "weather_code": [18446744073709551616], "precipitation_probability_max": [101]}})",
+     {{"Time", "12/24/2026"}, {"Temperature", "..C"}, {"Conditions", ""}, {"Precipitation", ""}}},
+    {"EmptyArrays",
+     R"({"current": {"temperature_2m": 2}, "daily": {"time": [], "temperature_2m_min": [],
+        "temperature_2m_max": []}})",
+     {{"Temperature", "2C"}}},
+    {"ArraysOfDifferentLengths",
+     R"({"daily": {"time": ["2026-12-24", "2026-12-25", "2026-12-26"], "temperature_2m_min": [-8.1],
+        "temperature_2m_max": [-2.2, -4.5], "weather_code": [73, 3, 71, 95, 95],
+        "precipitation_probability_max": []}})",
+     {{"Time", "12/24/2026"}, {"Temperature", "-8..-2C"}, {"Conditions", "snow"}, {"Precipitation", ""},
+      {"-", "-"},
+      {"Time", "12/25/2026"}, {"Temperature", "..-5C"}, {"Conditions", "overcast"}, {"Precipitation", ""},
+      {"-", "-"},
+      {"Time", "12/26/2026"}, {"Temperature", "..C"}, {"Conditions", "light snow"}, {"Precipitation", ""}}},
+    {"TimeNotAnArray", R"({"daily": {"time": "2026-12-24", "temperature_2m_min": [1]}})", {}},
+    {"RoundsHalfAwayFromZero",
+     R"({"current": {"temperature_2m": -0.4, "apparent_temperature": -0.5, "relative_humidity_2m": 99.5,
+        "pressure_msl": 1013.25}})",
+     {{"Temperature", "0C"}, {"Feels Like", "-1C"}, {"Humidity", "100%"}, {"Pressure", "1013 hPa, 760 mm Hg"}}},
+    {"FractionalWeatherCode", R"({"current": {"weather_code": 73.5, "temperature_2m": 1}})",
+     {{"Temperature", "1C"}}},
+    {"UnknownWeatherCode", R"({"current": {"weather_code": 4}, )" + kOneDay + "}", kOneDayFields},
+    {"WindWithoutBearing", R"({"current": {"wind_speed_10m": 4.4}})", {{"Wind", "4 m/sec"}}},
+    {"BearingWithoutWind", R"({"current": {"wind_direction_10m": 90}})", {}},
+    {"NotADate", R"({"daily": {"time": ["tomorrow", 20261224, "2008-01-02"]}})",
+     {{"Time", "tomorrow"}, {"Temperature", "..C"}, {"Conditions", ""}, {"Precipitation", ""}, {"-", "-"},
+      {"Time", ""}, {"Temperature", "..C"}, {"Conditions", ""}, {"Precipitation", ""}, {"-", "-"},
+      {"Time", "2008-01-02"}, {"Temperature", "..C"}, {"Conditions", ""}, {"Precipitation", ""}}},
+    {"LongDateCut", R"({"daily": {"time": ["2026-12-24 and a very long tail that goes on and on"]}})",
+     {{"Time", "12/24/2026 and a very long tail"}, {"Temperature", "..C"}, {"Conditions", ""},
+      {"Precipitation", ""}}},
+    {"DeeplyNested", Deep(100000), {}},
+    {"ErrorReplyOn200", R"({"error": true, "reason": "Latitude must be in range of -90 to 90°."})", {}},
+};
+
+class Replies : public Reader, public testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(Replies, Show) {
+    EXPECT_EQ(Read(GetParam().body), GetParam().shows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, Replies, testing::ValuesIn(kReplies),
+                         [](const testing::TestParamInfo<ReplyCase> &info) { return info.param.name; });
+
+TEST_F(Reader, KeepsToTheDaysAskedFor) {
+    instance_.days = 2;
+    Fields fields = Read(loopback::fixture("meteocast/forecast.json"));
+    EXPECT_EQ(fields, Fields(kSampleFields.begin(), kSampleFields.begin() + 16));
+}
+
+TEST_F(Reader, ReadsNoMoreThanSevenDays) {
+    std::string times;
+    for (int day = 10; day < 30; ++day)
+        times += std::string(times.empty() ? "" : ", ") + "\"2026-12-" + std::to_string(day) + "\"";
+    Read(R"({"daily": {"time": [)" + times + "]}}");
+    EXPECT_EQ(instance_.recordCount, 1u + kMaxDays);
+}
+
+// An unreadable reply leaves nothing of the one before.
+TEST_F(Reader, AnUnreadableReplyClearsTheRecords) {
+    Read(loopback::fixture("meteocast/forecast.json"));
+    EXPECT_EQ(Read("<html>busy</html>"), Fields{});
+    EXPECT_EQ(instance_.recordCount, 0u);
+}
+
+TEST_F(Reader, WordsTheWindLikeSixcast) {
+    struct Bearing {
+        double degrees;
+        const char *words;
+    };
+    const Bearing kBearings[] = {{0, "nord"},        {22.4, "nord"},       {22.5, "north-east"}, {90, "east"},
+                                 {135, "south-east"}, {180, "south"},       {225, "south-west"},  {270, "west"},
+                                 {315, "north-west"}, {337.4, "north-west"}, {337.5, "nord"},      {360, "nord"}};
+    for (const Bearing &b : kBearings) {
+        SCOPED_TRACE(b.degrees);
+        Fields fields = Read(R"({"current": {"wind_speed_10m": 3, "wind_direction_10m": )" +
+                             std::to_string(b.degrees) + "}}");
+        EXPECT_EQ(fields, (Fields{{"Wind", std::string(b.words) + ", 3 m/sec"}}));
+    }
+}
+
+TEST_F(Reader, TranslatesEveryWordThroughTheHost) {
+    testhost::Host &host = testhost::Host::instance();
+    host.translations = {{"snow", "снег"},      {"light snow", "небольшой снег"}, {"north-west", "СЗ"},
+                         {"m/sec", "м/с"},      {"hPa", "гПа"},                   {"mm Hg", "мм рт. ст."},
+                         {"overcast", "пасмурно"}};
+    gModule.host = host.services();
+    Fields fields = Read(loopback::fixture("meteocast/forecast.json"));
+    ASSERT_EQ(fields.size(), kSampleFields.size());
+    EXPECT_EQ(fields[2].second, "снег");
+    EXPECT_EQ(fields[3].second, "СЗ, 4 м/с");
+    EXPECT_EQ(fields[5].second, "1008 гПа, 756 мм рт. ст.");
+    EXPECT_EQ(fields[14].second, "пасмурно");
+    EXPECT_EQ(fields[19].second, "небольшой снег");
+}
+
+TEST_F(Reader, ShowsFahrenheitThroughTheDisplayService) {
+    testhost::Host &host = testhost::Host::instance();
+    gModule.host = host.services();
+    Fields fields = Read(loopback::fixture("meteocast/forecast.json"), DisplayPrefs{0, 0, "F"});
+    EXPECT_EQ(fields[0], (Fields::value_type{"Temperature", "23F"}));
+    EXPECT_EQ(fields[1], (Fields::value_type{"Feels Like", "12F"}));
+    EXPECT_EQ(fields[8], (Fields::value_type{"Temperature", "18..28F"}));
+    EXPECT_EQ(host.displayCalls, (std::vector<int32_t>{-5, -11, -8, -2, -10, -5, -12, -6}));
+}
+
+TEST_F(Reader, ShowsTheErrorTextAlone) {
+    Read(loopback::fixture("meteocast/forecast.json"));
+    instance_.errorFlag = 1;
+    std::snprintf(instance_.area.errorText, sizeof instance_.area.errorText, "Connection refused");
+    testhost::FieldList output;
+    DisplayPrefs prefs{0, DISPLAY_CELSIUS, "C"};
+    meteocast::GetResult(&instance_, &prefs, output.handle());
+    EXPECT_EQ(output.fields(), (Fields{{"ERROR", "Connection refused"}}));
+}
+
+TEST(PlaceReply, GivesTheBestMatchsCoordinates) {
+    struct PlaceCase {
+        const char *body;
+        PlaceReply found;
+        const char *latitude;
+        const char *longitude;
+    };
+    const PlaceCase kPlaces[] = {
+        {R"({"results": [{"name": "Moscow", "latitude": 55.75222, "longitude": 37.61556},
+            {"latitude": 1, "longitude": 2}]})", PlaceReply::Found, "55.75222", "37.61556"},
+        {R"({"results": [{"latitude": -33.86785, "longitude": 151.20732}]})", PlaceReply::Found, "-33.86785",
+         "151.20732"},
+        {R"({"generationtime_ms": 0.5})", PlaceReply::NotFound, "", ""},
+        {R"({"results": []})", PlaceReply::NotFound, "", ""},
+        {R"({"results": [{"latitude": "55.7", "longitude": 37.6}]})", PlaceReply::Unreadable, "", ""},
+        {R"({"results": [{"latitude": 91, "longitude": 37.6}]})", PlaceReply::Unreadable, "", ""},
+        {R"({"results": [{"latitude": 55.7}]})", PlaceReply::Unreadable, "", ""},
+        {R"({"results": {"latitude": 55.7, "longitude": 37.6}})", PlaceReply::Unreadable, "", ""},
+        {R"({"results": null})", PlaceReply::Unreadable, "", ""},
+        {"[]", PlaceReply::Unreadable, "", ""},
+        {"not json", PlaceReply::Unreadable, "", ""},
+    };
+    for (const PlaceCase &c : kPlaces) {
+        SCOPED_TRACE(c.body);
+        char latitude[kCoordinateSize] = "";
+        char longitude[kCoordinateSize] = "";
+        EXPECT_EQ(ReadPlaceReply(WriteReply(c.body).c_str(), latitude, longitude), c.found);
+        EXPECT_STREQ(latitude, c.latitude);
+        EXPECT_STREQ(longitude, c.longitude);
+    }
+}
+
+TEST(ServiceReason, IsTheReasonOfAnErrorReply) {
+    char text[32];
+    EXPECT_TRUE(ReadServiceReason(WriteReply(R"({"error": true, "reason": "Cannot initialize WeatherVariable"})").c_str(),
+                                  text, sizeof text));
+    EXPECT_STREQ(text, "Cannot initialize WeatherVariab"); // cut to the room given
+    for (const char *body : {R"({"error": false, "reason": "fine"})", R"({"error": "true", "reason": "x"})",
+                             R"({"error": true, "reason": 5})", R"({"error": true})", R"({"reason": "x"})",
+                             "Bad Request", ""}) {
+        SCOPED_TRACE(body);
+        EXPECT_FALSE(ReadServiceReason(WriteReply(body).c_str(), text, sizeof text));
+    }
+}
+
+TEST(WeatherCodes, HaveTheModulesWords) {
+    const std::pair<int32_t, const char *> kWords[] = {
+        {0, "clear"},           {1, "mainly clear"},
+        {2, "partly cloudy"},   {3, "overcast"},
+        {45, "fog"},            {48, "rime fog"},
+        {51, "light drizzle"},  {53, "drizzle"},
+        {55, "dense drizzle"},  {56, "light freezing drizzle"},
+        {57, "freezing drizzle"}, {61, "light rain"},
+        {63, "rain"},           {65, "heavy rain"},
+        {66, "light freezing rain"}, {67, "freezing rain"},
+        {71, "light snow"},     {73, "snow"},
+        {75, "heavy snow"},     {77, "snow grains"},
+        {80, "light showers"},  {81, "showers"},
+        {82, "violent showers"}, {85, "snow showers"},
+        {86, "heavy snow showers"}, {95, "thunderstorm"},
+        {96, "thunderstorm with hail"}, {99, "thunderstorm with heavy hail"},
+    };
+    for (const auto &[code, words] : kWords)
+        EXPECT_STREQ(WeatherCodeWords(code), words) << code;
+    for (int32_t code : {-1, 4, 44, 50, 60, 70, 79, 90, 98, 100})
+        EXPECT_EQ(WeatherCodeWords(code), nullptr) << code;
+}
+
+} // namespace
+} // namespace meteocast
