@@ -26,6 +26,8 @@ constexpr const char *kFieldLabels[] = {
     HostWord("Heat index"),
     HostWord("Windchill"),
     HostWord("Dew Point"),
+    HostWord("Feels Like"),
+    HostWord("Precipitation"),
 };
 
 // The texts of the download cycle's code table, spelled as the modules
