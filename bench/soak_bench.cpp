@@ -3,8 +3,13 @@
 // loaded once. Open descriptors and resident memory are sampled after a
 // warm-up and along the way; both must stay flat (under AddressSanitizer
 // the live heap stands in for the resident size).
+//
+// First, each plug-in meets the worst reply for memory once, in a process
+// of its own: 8 MiB of unclosed nested elements. That process's peak
+// resident size must stay within kReplyPeakLimitKiB.
 //   soak_bench [cycles per plug-in, default 10000]
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -31,12 +37,17 @@ namespace {
 constexpr int kWarmUp = 200;                  // cycles before the first sample
 constexpr int kSamples = 4;                   // samples after the warm-up
 constexpr long kRssSlackKiB = 2048;           // growth still counted as flat (resident or heap)
+constexpr long kReplyPeakLimitKiB = 64 * 1024; // what one reply may cost a host process, at its peak
+constexpr std::size_t kNestedBytes = 8u << 20; // the nested reply's body
 
 // The loopback server in a child process, so that its sockets, its thread
 // and the request heads it records are not counted as the plug-in's.
 class ServerProcess {
   public:
-    explicit ServerProcess(const std::string &response) {
+    explicit ServerProcess(const std::string &response) : ServerProcess([&response] { return response; }) {}
+    // The response made in the server's process, so that its bytes are
+    // never resident in this one.
+    explicit ServerProcess(const std::function<std::string()> &makeResponse) {
         int toParent[2], toChild[2];
         if (pipe(toParent) != 0 || pipe(toChild) != 0)
             return;
@@ -45,7 +56,7 @@ class ServerProcess {
             close(toParent[0]);
             close(toChild[1]);
             {
-                loopback::Server server{loopback::Script{loopback::Step::send(response)}};
+                loopback::Server server{loopback::Script{loopback::Step::send(makeResponse())}};
                 uint16_t port = server.port();
                 if (write(toParent[1], &port, sizeof port) != sizeof port)
                     _exit(1);
@@ -156,6 +167,57 @@ bool Soak(const faults::PluginUnderTest &plugin, int cycles) {
     return ok;
 }
 
+// "<a>" over and over: as many elements as the bytes allow, each inside
+// the one before, none closed.
+std::string NestedReply() {
+    std::string body;
+    body.reserve(kNestedBytes);
+    while (body.size() + 3 <= kNestedBytes)
+        body += "<a>";
+    return loopback::response(200, "OK", body);
+}
+
+// One instance life of the plug-in against the nested reply, in a child
+// process that holds nothing else; its peak resident size in KiB, or -1.
+long NestedReplyPeakKiB(const faults::PluginUnderTest &plugin) {
+    int result[2];
+    if (pipe(result) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(result[0]);
+        long peak = -1;
+        {
+            ServerProcess server(NestedReply);
+            testhost::PluginSession session(plugin.setup, server.port());
+            testhost::EventSem cancel;
+            if (server.port() != 0 && session.ok() && session.runInstance(cancel.handle()).updated == 1) {
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                peak = usage.ru_maxrss;
+            }
+        }
+        bool written = write(result[1], &peak, sizeof peak) == sizeof peak;
+        _exit(written ? 0 : 1);
+    }
+    close(result[1]);
+    long peak = -1;
+    if (child < 0 || read(result[0], &peak, sizeof peak) != sizeof peak)
+        peak = -1;
+    close(result[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return peak;
+}
+
+bool NestedReplyFits(const faults::PluginUnderTest &plugin) {
+    long peak = NestedReplyPeakKiB(plugin);
+    bool fits = peak > 0 && (!kResidentIsFlat || peak <= kReplyPeakLimitKiB);
+    std::printf("%s: %zu MiB of nested elements: peak resident %ld KiB (limit %ld KiB), %s\n", plugin.setup.name,
+                kNestedBytes >> 20, peak, kReplyPeakLimitKiB, fits ? "within" : "OVER");
+    return fits;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -166,6 +228,8 @@ int main(int argc, char **argv) {
     }
     setenv("no_proxy", "*", 1); // loopback only
     bool ok = true;
+    for (const faults::PluginUnderTest &plugin : faults::PluginsUnderTest())
+        ok = NestedReplyFits(plugin) && ok;
     for (const faults::PluginUnderTest &plugin : faults::PluginsUnderTest())
         ok = Soak(plugin, cycles) && ok;
     return ok ? 0 : 1;
