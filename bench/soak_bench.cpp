@@ -4,9 +4,10 @@
 // warm-up and along the way; both must stay flat (under AddressSanitizer
 // the live heap stands in for the resident size).
 //
-// First, each plug-in meets the worst reply for memory once, in a process
-// of its own: 8 MiB of unclosed nested elements. That process's peak
-// resident size must stay within kReplyPeakLimitKiB.
+// First, each plug-in meets the worst replies for memory once each, in a
+// process of its own: unclosed nested elements, 8 MiB of them and as many
+// as the plug-in keeps. That process's peak resident size must stay
+// within kReplyPeakLimitKiB.
 //   soak_bench [cycles per plug-in, default 10000]
 #include <malloc.h>
 #include <sys/resource.h>
@@ -167,19 +168,20 @@ bool Soak(const faults::PluginUnderTest &plugin, int cycles) {
     return ok;
 }
 
-// "<a>" over and over: as many elements as the bytes allow, each inside
-// the one before, none closed.
-std::string NestedReply() {
+// piece over and over within bytes: "<a>" makes as many elements as the
+// bytes allow, each inside the one before, none closed; "<a>x" gives each
+// a text node too, the most tree for the bytes.
+std::string NestedReply(std::size_t bytes, const std::string &piece) {
     std::string body;
-    body.reserve(kNestedBytes);
-    while (body.size() + 3 <= kNestedBytes)
-        body += "<a>";
+    body.reserve(bytes);
+    while (body.size() + piece.size() <= bytes)
+        body += piece;
     return loopback::response(200, "OK", body);
 }
 
-// One instance life of the plug-in against the nested reply, in a child
-// process that holds nothing else; its peak resident size in KiB, or -1.
-long NestedReplyPeakKiB(const faults::PluginUnderTest &plugin) {
+// One instance life of the plug-in against the reply, in a child process
+// that holds nothing else; its peak resident size in KiB, or -1.
+long ReplyPeakKiB(const faults::PluginUnderTest &plugin, const std::function<std::string()> &makeReply) {
     int result[2];
     if (pipe(result) != 0)
         return -1;
@@ -188,7 +190,7 @@ long NestedReplyPeakKiB(const faults::PluginUnderTest &plugin) {
         close(result[0]);
         long peak = -1;
         {
-            ServerProcess server(NestedReply);
+            ServerProcess server(makeReply);
             testhost::PluginSession session(plugin.setup, server.port());
             testhost::EventSem cancel;
             if (server.port() != 0 && session.ok() && session.runInstance(cancel.handle()).updated == 1) {
@@ -210,12 +212,23 @@ long NestedReplyPeakKiB(const faults::PluginUnderTest &plugin) {
     return peak;
 }
 
-bool NestedReplyFits(const faults::PluginUnderTest &plugin) {
-    long peak = NestedReplyPeakKiB(plugin);
-    bool fits = peak > 0 && (!kResidentIsFlat || peak <= kReplyPeakLimitKiB);
-    std::printf("%s: %zu MiB of nested elements: peak resident %ld KiB (limit %ld KiB), %s\n", plugin.setup.name,
-                kNestedBytes >> 20, peak, kReplyPeakLimitKiB, fits ? "within" : "OVER");
-    return fits;
+// The nested replies of 8 MiB, and of the most the plug-in keeps (the
+// largest that reaches its reader).
+bool NestedRepliesFit(const faults::PluginUnderTest &plugin) {
+    struct Reply {
+        std::size_t bytes;
+        const char *piece;
+    };
+    bool fit = true;
+    for (const Reply &reply : {Reply{kNestedBytes, "<a>"}, Reply{plugin.bodyLimit, "<a>"},
+                               Reply{plugin.bodyLimit, "<a>x"}}) {
+        long peak = ReplyPeakKiB(plugin, [&reply] { return NestedReply(reply.bytes, reply.piece); });
+        bool fits = peak > 0 && (!kResidentIsFlat || peak <= kReplyPeakLimitKiB);
+        std::printf("%s: %8zu bytes of \"%s\" nested: peak resident %6ld KiB (limit %ld KiB), %s\n",
+                    plugin.setup.name, reply.bytes, reply.piece, peak, kReplyPeakLimitKiB, fits ? "within" : "OVER");
+        fit = fit && fits;
+    }
+    return fit;
 }
 
 } // namespace
@@ -229,7 +242,7 @@ int main(int argc, char **argv) {
     setenv("no_proxy", "*", 1); // loopback only
     bool ok = true;
     for (const faults::PluginUnderTest &plugin : faults::PluginsUnderTest())
-        ok = NestedReplyFits(plugin) && ok;
+        ok = NestedRepliesFit(plugin) && ok;
     for (const faults::PluginUnderTest &plugin : faults::PluginsUnderTest())
         ok = Soak(plugin, cycles) && ok;
     return ok ? 0 : 1;

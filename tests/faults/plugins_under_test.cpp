@@ -8,7 +8,7 @@ namespace {
 
 using testhost::Fields;
 
-constexpr std::size_t kFileLimit = 8u << 20; // the temporary file's limit
+constexpr std::size_t kFileLimit = 1u << 20; // the temporary file's limit (the cycle's kFileLimit)
 constexpr std::size_t kMemoryLimit = 4095;   // the memory buffer's
 
 std::string Forecast() {
