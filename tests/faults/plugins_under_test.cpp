@@ -108,6 +108,7 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
           {"Falls", "snow"}},
          PaddedForecast,
          kFileLimit,
+         true,
          CutForecast,
          {}, // a document that does not load shows nothing
          {},
@@ -119,6 +120,7 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
           {"Time", "12/12/2026, "}, {"Temperature", "7..C"}, {"Falls", ""}},
          PaddedDailyForecast,
          kFileLimit,
+         true,
          CutDailyForecast,
          {},
          {},
@@ -128,6 +130,7 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          {{"US Dollar", "USD 78,7384 rub"}, {"Euro", "EUR 91,6850 rub"}, {"100 Japanese Yen", "JPY 50,4376 rub"}},
          PaddedRates,
          kFileLimit,
+         true,
          CutRates,
          {},
          {},
@@ -137,6 +140,7 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          WholeReport(),
          PaddedReport,
          kMemoryLimit,
+         false,
          CutReport,
          kReportFirstLines, // the lines before the cut, the cut one dropped
          {},
