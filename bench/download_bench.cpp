@@ -1,5 +1,6 @@
 // The download path against the curl command on the same loopback URL in
-// the same run, and how soon a cancel ends a cycle on a quiet connection.
+// the same run, and how soon a cancel ends a cycle on a quiet connection
+// and on one that trickles a byte every 5 ms.
 //
 // Each round times, one after the other: the client the way the cycle
 // drives it (2048-byte reads, the bytes kept nowhere), `curl -o /dev/null`,
@@ -158,8 +159,9 @@ double CurlIntoFile(const std::string &url, std::size_t expected) {
 // --- cancel latency ---
 
 struct CancelSample {
-    double latency = -1; // from the post to the cycle's return, seconds
-    double cpuShare = 0; // CPU time of the cycle's thread over its wall time
+    double latency = -1;    // from the post to the cycle's return, seconds
+    bool cancelled = false; // the cycle ended with the cancel's text
+    double cpuShare = 0;    // CPU time of the cycle's thread over its wall time
 };
 
 CancelSample CancelOnce(const std::string &url, std::mt19937 &random) {
@@ -199,8 +201,8 @@ CancelSample CancelOnce(const std::string &url, std::mt19937 &random) {
     HTTPClntReqFldDestroy(results);
     DosCloseEventSem(sem);
     CancelSample sample;
-    if (std::strcmp(error, "Internal data error") == 0)
-        sample.latency = Seconds(ended - posted);
+    sample.latency = Seconds(ended - posted);
+    sample.cancelled = std::strcmp(error, "Internal data error") == 0;
     sample.cpuShare = wall > 0 ? cpu / wall : 0;
     return sample;
 }
@@ -235,6 +237,11 @@ int main(int argc, char **argv) {
     loopback::Server idle(loopback::Script{
         loopback::Step::send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part"),
         loopback::Step::pause(kQuietMs)});
+    // Never idle for a whole wait: a byte every 5 ms for 5 s, far fewer
+    // bytes than the memory buffer holds.
+    constexpr int kTrickleEveryMs = 5, kTrickleBytes = 1000;
+    loopback::Server trickling(loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", kTrickleBytes,
+                                              kTrickleEveryMs));
     char dir[] = "/tmp/download_bench.XXXXXX";
     if (mkdtemp(dir) == nullptr) {
         std::fprintf(stderr, "download_bench: no temporary directory\n");
@@ -295,21 +302,30 @@ int main(int argc, char **argv) {
 
     HTTPClntSetTimeouts(2000, 60000);
     std::mt19937 random(13);
-    for (const auto &[name, quiet] : {std::pair{"silent", &silent}, std::pair{"idle", &idle}}) {
+    bool allCancelled = true;
+    for (const auto &[name, quiet] :
+         {std::pair{"silent", &silent}, std::pair{"idle", &idle}, std::pair{"trickling", &trickling}}) {
         std::vector<double> latencies, shares;
+        int missed = 0;
         for (int i = 0; i < cancelSamples; ++i) {
             CancelSample s = CancelOnce(quiet->url("/"), random);
             if (s.latency < 0) {
-                std::fprintf(stderr, "download_bench: a cycle did not end by its cancel\n");
+                std::fprintf(stderr, "download_bench: a cancel sample failed\n");
                 return 1;
             }
+            missed += s.cancelled ? 0 : 1;
             latencies.push_back(s.latency);
             shares.push_back(s.cpuShare);
         }
-        std::printf("cancel on %-7s connection, %d samples: p50 %5.1f ms  p95 %5.1f ms  max %5.1f ms"
+        std::printf("cancel on %-9s connection, %d samples: p50 %6.1f ms  p95 %6.1f ms  max %6.1f ms"
                     "  (target p95 <= 30 ms); cycle thread CPU %4.2f%% of its time\n",
                     name, cancelSamples, 1000 * Median(latencies), 1000 * Percentile(latencies, 0.95),
                     1000 * Percentile(latencies, 1.0), 100 * Median(shares));
+        if (missed > 0) {
+            std::fprintf(stderr, "download_bench: %d of %d cycles on the %s connection did not end by their cancel\n",
+                         missed, cancelSamples, name);
+            allCancelled = false;
+        }
     }
-    return 0;
+    return allCancelled ? 0 : 1;
 }

@@ -3,8 +3,14 @@
 // loaded once. Open descriptors and resident memory are sampled after a
 // warm-up and along the way; both must stay flat (under AddressSanitizer
 // the live heap stands in for the resident size).
+//
+// First, each plug-in meets the worst replies for memory once each, in a
+// process of its own: unclosed nested elements, 8 MiB of them and as many
+// as the plug-in keeps. That process's peak resident size must stay
+// within kReplyPeakLimitKiB.
 //   soak_bench [cycles per plug-in, default 10000]
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -31,12 +38,17 @@ namespace {
 constexpr int kWarmUp = 200;                  // cycles before the first sample
 constexpr int kSamples = 4;                   // samples after the warm-up
 constexpr long kRssSlackKiB = 2048;           // growth still counted as flat (resident or heap)
+constexpr long kReplyPeakLimitKiB = 64 * 1024; // what one reply may cost a host process, at its peak
+constexpr std::size_t kNestedBytes = 8u << 20; // the nested reply's body
 
 // The loopback server in a child process, so that its sockets, its thread
 // and the request heads it records are not counted as the plug-in's.
 class ServerProcess {
   public:
-    explicit ServerProcess(const std::string &response) {
+    explicit ServerProcess(const std::string &response) : ServerProcess([&response] { return response; }) {}
+    // The response made in the server's process, so that its bytes are
+    // never resident in this one.
+    explicit ServerProcess(const std::function<std::string()> &makeResponse) {
         int toParent[2], toChild[2];
         if (pipe(toParent) != 0 || pipe(toChild) != 0)
             return;
@@ -45,7 +57,7 @@ class ServerProcess {
             close(toParent[0]);
             close(toChild[1]);
             {
-                loopback::Server server{loopback::Script{loopback::Step::send(response)}};
+                loopback::Server server{loopback::Script{loopback::Step::send(makeResponse())}};
                 uint16_t port = server.port();
                 if (write(toParent[1], &port, sizeof port) != sizeof port)
                     _exit(1);
@@ -156,6 +168,69 @@ bool Soak(const faults::PluginUnderTest &plugin, int cycles) {
     return ok;
 }
 
+// piece over and over within bytes: "<a>" makes as many elements as the
+// bytes allow, each inside the one before, none closed; "<a>x" gives each
+// a text node too, the most tree for the bytes.
+std::string NestedReply(std::size_t bytes, const std::string &piece) {
+    std::string body;
+    body.reserve(bytes);
+    while (body.size() + piece.size() <= bytes)
+        body += piece;
+    return loopback::response(200, "OK", body);
+}
+
+// One instance life of the plug-in against the reply, in a child process
+// that holds nothing else; its peak resident size in KiB, or -1.
+long ReplyPeakKiB(const faults::PluginUnderTest &plugin, const std::function<std::string()> &makeReply) {
+    int result[2];
+    if (pipe(result) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(result[0]);
+        long peak = -1;
+        {
+            ServerProcess server(makeReply);
+            testhost::PluginSession session(plugin.setup, server.port());
+            testhost::EventSem cancel;
+            if (server.port() != 0 && session.ok() && session.runInstance(cancel.handle()).updated == 1) {
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                peak = usage.ru_maxrss;
+            }
+        }
+        bool written = write(result[1], &peak, sizeof peak) == sizeof peak;
+        _exit(written ? 0 : 1);
+    }
+    close(result[1]);
+    long peak = -1;
+    if (child < 0 || read(result[0], &peak, sizeof peak) != sizeof peak)
+        peak = -1;
+    close(result[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return peak;
+}
+
+// The nested replies of 8 MiB, and of the most the plug-in keeps (the
+// largest that reaches its reader).
+bool NestedRepliesFit(const faults::PluginUnderTest &plugin) {
+    struct Reply {
+        std::size_t bytes;
+        const char *piece;
+    };
+    bool fit = true;
+    for (const Reply &reply : {Reply{kNestedBytes, "<a>"}, Reply{plugin.bodyLimit, "<a>"},
+                               Reply{plugin.bodyLimit, "<a>x"}}) {
+        long peak = ReplyPeakKiB(plugin, [&reply] { return NestedReply(reply.bytes, reply.piece); });
+        bool fits = peak > 0 && (!kResidentIsFlat || peak <= kReplyPeakLimitKiB);
+        std::printf("%s: %8zu bytes of \"%s\" nested: peak resident %6ld KiB (limit %ld KiB), %s\n",
+                    plugin.setup.name, reply.bytes, reply.piece, peak, kReplyPeakLimitKiB, fits ? "within" : "OVER");
+        fit = fit && fits;
+    }
+    return fit;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -166,6 +241,8 @@ int main(int argc, char **argv) {
     }
     setenv("no_proxy", "*", 1); // loopback only
     bool ok = true;
+    for (const faults::PluginUnderTest &plugin : faults::PluginsUnderTest())
+        ok = NestedRepliesFit(plugin) && ok;
     for (const faults::PluginUnderTest &plugin : faults::PluginsUnderTest())
         ok = Soak(plugin, cycles) && ok;
     return ok ? 0 : 1;

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "ecshttp.h"
 #include "syslayer.h"
@@ -65,25 +67,72 @@ void StoreStatusLine(const DownloadCycle &cycle, uint32_t connection, char *buff
     }
 }
 
+// The system's English description of an error number, never translated,
+// like every other error text of the cycle.
+const char *ErrorDescription(int error) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    const char *text = strerrordesc_np(error);
+    return text != nullptr ? text : "Unknown error";
+#else
+    return std::strerror(error);
+#endif
+}
+
 // The body in the temporary file: every chunk of up to 2048 bytes goes
 // through the one buffer into a buffered stream, which hands the same
-// bytes to the system in fewer writes. A failed write goes unnoticed, and
-// the reader then meets a shortened document. No room is left once the
-// file has reached its limit.
+// bytes to the system in fewer writes. No room is left once the file has
+// reached its limit. A write that fails or falls short stops the transfer:
+// a partial file is never read as the whole document.
 class FileBody {
   public:
     FileBody(std::FILE *file, char *buffer, uint32_t limit) : file_(file), buffer_(buffer), left_(limit) {}
+    ~FileBody() { close(); }
+    FileBody(const FileBody &) = delete;
+    FileBody &operator=(const FileBody &) = delete;
+
     uint32_t room() const { return left_ < kFileBufferSize ? left_ : kFileBufferSize; }
     char *next() const { return buffer_; }
-    void keep(uint32_t count) {
-        std::fwrite(buffer_, 1, count, file_);
+    [[nodiscard]] bool keep(uint32_t count) {
+        errno = 0;
+        if (std::fwrite(buffer_, 1, count, file_) != count)
+            return fail("write");
         left_ -= count;
+        return true;
+    }
+    // Flushes and closes the file (once); false when a byte did not reach it.
+    bool close() {
+        if (file_ == nullptr)
+            return failedAction_ == nullptr;
+        errno = 0;
+        if (std::fflush(file_) != 0)
+            fail("write");
+        errno = 0;
+        if (std::fclose(file_) != 0)
+            fail("close");
+        file_ = nullptr;
+        return failedAction_ == nullptr;
+    }
+    // After a failure: "cannot write the temporary file: No space left on
+    // device" and the like, into text (size bytes).
+    void failureText(char *text, uint32_t size) const {
+        TextFormat(text, size, "cannot %s the temporary file: %s", failedAction_, ErrorDescription(failedError_));
     }
 
   private:
+    // Keeps the first failure: later ones follow from it.
+    bool fail(const char *action) {
+        if (failedAction_ == nullptr) {
+            failedAction_ = action;
+            failedError_ = errno != 0 ? errno : EIO;
+        }
+        return false;
+    }
+
     std::FILE *file_;
     char *buffer_;
-    uint32_t left_; // bytes the file may still take
+    uint32_t left_;                       // bytes the file may still take
+    const char *failedAction_ = nullptr;  // "write" or "close" once one failed
+    int failedError_ = 0;                 // its error number
 };
 
 // The body in memory: at most 4095 bytes, so a terminating zero always fits.
@@ -92,7 +141,10 @@ class MemoryBody {
     explicit MemoryBody(char *buffer) : buffer_(buffer) {}
     uint32_t room() const { return kMemoryBufferSize - held_ - 1; }
     char *next() const { return buffer_ + held_; }
-    void keep(uint32_t count) { held_ += count; }
+    [[nodiscard]] bool keep(uint32_t count) {
+        held_ += count;
+        return true;
+    }
     void terminate() const { buffer_[held_] = '\0'; }
 
   private:
@@ -100,18 +152,19 @@ class MemoryBody {
     uint32_t held_ = 0; // bytes of body in the buffer
 };
 
-// The transfer loop; returns the code that ended it. The cancel semaphore
-// is looked at only on an idle wait, never while data keeps coming.
+// The transfer loop; returns the code that ended it: 0 when the body's
+// store stopped it. The cancel semaphore is looked at on every pass that
+// goes on, idle or not, so a server that keeps sending a byte now and
+// then cannot hide a cancel.
 template <typename Body> uint32_t Transfer(uint32_t connection, uint32_t cancelSem, Body &body) {
     for (;;) {
         uint32_t code = HTTPClntWait(connection, kWaitUnits);
-        if (code == HTTP_NOTHING_YET) {
-            if (SysEventWait(cancelSem, kCancelPoll) != 0)
-                return HTTP_NOTHING_YET;
-            continue;
-        }
-        if (code != HTTP_OK)
+        if (code != HTTP_OK && code != HTTP_NOTHING_YET)
             return code;
+        if (SysEventWait(cancelSem, kCancelPoll) != 0)
+            return HTTP_NOTHING_YET; // cancelled
+        if (code == HTTP_NOTHING_YET)
+            continue;
         uint32_t room = body.room();
         if (room == 0)
             return HTTP_OK; // buffer or file full: the rest of the document is not wanted
@@ -119,19 +172,25 @@ template <typename Body> uint32_t Transfer(uint32_t connection, uint32_t cancelS
         code = HTTPClntRead(connection, body.next(), room, &count);
         if (code != HTTP_OK)
             return code;
-        body.keep(count < room ? count : room);
+        if (!body.keep(count < room ? count : room))
+            return HTTP_OK; // the file failed; its text says why
     }
 }
 
 // After the loop: the reader on status 200, an error text for the rest.
-// readerArgument is the file name or the terminated body.
+// readerArgument is the file name or the terminated body. fileFailure,
+// when not null, is why the temporary file does not hold what arrived: it
+// replaces the outcomes that stand on the file (the reader's and a full
+// file's), not a transfer's own failure or the server's status line.
 void ActOnCode(const DownloadCycle &cycle, uint32_t connection, uint32_t code, char *buffer, uint32_t size,
-               char *readerArgument) {
+               char *readerArgument, const char *fileFailure) {
     if (code == HTTP_COMPLETE) {
         uint32_t status = 0;
         HTTPClntGetStatusCode(connection, &status);
         if (status == kStatusOk) {
-            if (cycle.read != nullptr)
+            if (fileFailure != nullptr)
+                StoreErrorText(cycle, fileFailure);
+            else if (cycle.read != nullptr)
                 cycle.read(cycle.instance, readerArgument);
         } else if (cycle.refusal != nullptr && cycle.refusal(cycle.instance, readerArgument, buffer, size) != 0) {
             buffer[size - 1] = '\0';
@@ -141,14 +200,22 @@ void ActOnCode(const DownloadCycle &cycle, uint32_t connection, uint32_t code, c
         }
     } else if (code != HTTP_OK) {
         StoreErrorText(cycle, DownloadErrorText(code));
+    } else if (fileFailure != nullptr) {
+        StoreErrorText(cycle, fileFailure);
     }
 }
 
+// Once the URL is made the server will be asked, and whatever it answers
+// replaces the whole result: the records of an earlier document stop
+// counting, so a reply the reader cannot load, or one past the file's
+// limit, shows nothing rather than the old records as new.
 uint32_t Prepare(const DownloadCycle &cycle, char *url, uint32_t size) {
     url[0] = '\0';
     if (cycle.prepare == nullptr || cycle.prepare(cycle.instance, url, size) == 0)
         return 0;
     url[size - 1] = '\0';
+    if (cycle.area != nullptr && cycle.area->recordCount != nullptr)
+        *cycle.area->recordCount = 0;
     return 1;
 }
 
@@ -188,8 +255,14 @@ uint32_t RunFileCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
 
     FileBody body(file, buffer, cycle.fileLimit != 0 ? cycle.fileLimit : kFileLimit);
     uint32_t code = Transfer(connection, cancelSem, body);
-    std::fclose(file); // the reader loads the file by name
-    ActOnCode(cycle, connection, code, buffer, kFileBufferSize, name);
+    // Closed before the reader loads the file by name. The buffer's chunks
+    // are done with, so it can hold the failure's text.
+    const char *fileFailure = nullptr;
+    if (!body.close()) {
+        body.failureText(buffer, kFileBufferSize);
+        fileFailure = buffer;
+    }
+    ActOnCode(cycle, connection, code, buffer, kFileBufferSize, name, fileFailure);
     HTTPClntClose(connection);
     ::unlink(name);
     return 1;
@@ -209,7 +282,7 @@ uint32_t RunMemoryCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
     MemoryBody body(buffer);
     uint32_t code = Transfer(connection, cancelSem, body);
     body.terminate();
-    ActOnCode(cycle, connection, code, buffer, kMemoryBufferSize, buffer);
+    ActOnCode(cycle, connection, code, buffer, kMemoryBufferSize, buffer, nullptr);
     HTTPClntClose(connection);
     return 1;
 }

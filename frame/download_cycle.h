@@ -1,7 +1,8 @@
 // The download cycle every module's Update runs once its schedule says a
 // download is due: one GET, the body into a host-named temporary file or a
-// 4096-byte memory buffer, the cancel semaphore polled on idle waits, the
-// module's reader on status 200, and every other outcome as one error text.
+// 4096-byte memory buffer, the cancel semaphore polled on every pass of the
+// transfer loop, the module's reader on status 200, and every other
+// outcome as one error text.
 //
 // A module describes its variant in a DownloadCycle record and calls
 // RunDownloadCycle; the cycle itself allocates nothing.
@@ -15,9 +16,11 @@
 constexpr uint32_t kTempNameSize = 320;    // slot 2's buffer
 constexpr uint32_t kFileBufferSize = 2048; // URL, then body chunks
 constexpr uint32_t kMemoryBufferSize = 4096; // URL, then the whole body
-// The most a temporary file may hold, far above any real document: a
-// server that sends more cannot fill the disk.
-constexpr uint32_t kFileLimit = 8u * 1024 * 1024;
+// The most a temporary file may hold: the services' documents are tens of
+// KiB, and a server that sends more can neither fill the disk nor make the
+// reader's document tree large (the densest 1 MiB of XML costs some 32 MiB
+// of tree, where 8 MiB cost 190 MiB).
+constexpr uint32_t kFileLimit = 1024u * 1024;
 
 // Where a failure's text goes in sixcast and daycast: the error flag and
 // the record area it shares with the records.
@@ -25,7 +28,7 @@ struct ErrorArea {
     int32_t *flag;          // set to 1 when an error text is stored, 0 at the start
     char *text;             // the record area
     uint32_t size;          // bytes of the area (720 or 784)
-    uint32_t *recordCount;  // set to 0 whenever an error text is stored
+    uint32_t *recordCount;  // set to 0 once the server is asked, until the reader counts new records
 };
 
 enum class BodyStore {
@@ -55,7 +58,9 @@ struct DownloadCycle {
 
     // TemporaryFile only: bytes the file may reach (0: kFileLimit). A body
     // that reaches it ends the cycle as a full memory buffer does: no
-    // reader and no error text.
+    // reader and no error text. A write or close of the file that fails
+    // ends the cycle with "cannot write the temporary file: " (or "cannot
+    // close") and the system's reason as the error text, and no reader.
     uint32_t fileLimit;
 
     // Optional, for a service that explains a refusal in its body: runs

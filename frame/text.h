@@ -15,6 +15,11 @@ std::size_t TextCopyN(char *dst, std::size_t size, const char *src, std::size_t 
 // Appends src behind the text already in dst; returns the new length.
 std::size_t TextAppend(char *dst, std::size_t size, const char *src);
 
+// TextAppend for a text that may be UTF-8 (a translation): when src is
+// well-formed UTF-8 and does not fit, it is cut before the character that
+// would be split. Any other text is cut at the byte, as TextAppend does.
+std::size_t TextAppendUtf8(char *dst, std::size_t size, const char *src);
+
 // snprintf into dst, cut to size - 1; returns the bytes stored (0 when the
 // format fails).
 std::size_t TextFormat(char *dst, std::size_t size, const char *format, ...)

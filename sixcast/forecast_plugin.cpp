@@ -70,8 +70,12 @@ void AddRecord(uint32_t output, const ForecastRecord &record, const DisplayPrefs
         AddField(output, "Temperature", text);
     }
     AddField(output, "Humidity", record.humidity);
-    char wind[kResultTextSize];
-    TextFormat(wind, sizeof wind, "%s, %s", WordOrEmpty(record.windDirection), record.windVelocity);
+    // Direction, comma and velocity, cut to 31 bytes; a translated word (or
+    // unit) that must be cut loses whole characters only.
+    char wind[kResultTextSize] = "";
+    TextAppendUtf8(wind, sizeof wind, WordOrEmpty(record.windDirection));
+    TextAppend(wind, sizeof wind, ", ");
+    TextAppendUtf8(wind, sizeof wind, record.windVelocity);
     AddField(output, "Wind", wind);
     AddField(output, "Falls", WordOrEmpty(record.falls));
 }
@@ -97,14 +101,14 @@ uint32_t Init(uint32_t settings, void *block) {
     char value[kSettingSize] = ""; // a missing key reads as the empty text
     HTTPClntReqFldGet(settings, kSettingKey, value, sizeof value);
     uint32_t locationId = 0;
-    const char *end = nullptr;
-    if (!ReadUnsigned(value, &locationId, &end))
+    if (!ReadLocationId(value, &locationId))
         return INIT_BAD_SETTINGS;
 
     SixcastInstance &instance = Instance(block);
     instance.headers = CreateRequestHeaders(kAcceptDocuments);
     instance.locationId = locationId;
     instance.nextSlot = kNoSlot;
+    instance.lastAsked = kNoSlot;
     instance.recordCount = 0;
     instance.errorFlag = 0;
     return INIT_READY;
@@ -147,14 +151,15 @@ uint32_t Update(void *block, uint32_t cancelSem) {
     host->timeOfDay(&now);
     uint32_t key = ScheduleKey(now);
 
+    // The first Update downloads at once; later ones when the next time
+    // came since the previous one, however long ago that was, so that one
+    // download makes up every time missed meanwhile.
     SixcastInstance &instance = Instance(block);
-    if (instance.nextSlot == kNoSlot) {
-        instance.nextSlot = FirstSlotAfter(key);
-    } else if (key == instance.nextSlot) {
-        instance.nextSlot = FollowingSlot(instance.nextSlot);
-    } else {
+    bool due = instance.nextSlot == kNoSlot || SlotPassed(instance.nextSlot, instance.lastAsked, key);
+    instance.lastAsked = key;
+    if (!due)
         return 0;
-    }
+    instance.nextSlot = FirstSlotAfter(key);
     return Download(instance, cancelSem);
 }
 

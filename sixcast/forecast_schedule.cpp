@@ -16,13 +16,24 @@ uint32_t FirstSlotAfter(uint32_t key) {
     return kSlot0416;
 }
 
-uint32_t FollowingSlot(uint32_t slot) {
-    switch (slot) {
-    case kSlot0416: return kSlot0816;
-    case kSlot0816: return kSlot1616;
-    case kSlot1616: return kSlot2016;
-    default: return kSlot0416;
-    }
+namespace {
+
+constexpr uint32_t kMinutesPerDay = 24 * 60;
+
+uint32_t MinuteOfDay(uint32_t key) {
+    return ((key >> 8) * 60 + (key & 0xFF)) % kMinutesPerDay;
+}
+
+// Minutes from one time of day forward to another, 0 to a day less one.
+uint32_t MinutesForward(uint32_t from, uint32_t to) {
+    return (MinuteOfDay(to) + kMinutesPerDay - MinuteOfDay(from)) % kMinutesPerDay;
+}
+
+} // namespace
+
+bool SlotPassed(uint32_t slot, uint32_t lastAsked, uint32_t now) {
+    uint32_t toSlot = MinutesForward(lastAsked, slot);
+    return toSlot != 0 && toSlot <= MinutesForward(lastAsked, now);
 }
 
 } // namespace sixcast

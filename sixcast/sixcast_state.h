@@ -45,6 +45,7 @@ struct SixcastInstance {
     uint32_t locationId;  // rp5 location identifier
     uint32_t headers;     // request header list, or FIELD_LIST_NONE
     uint32_t nextSlot;    // hour * 256 + minute of the next download, or kNoSlot
+    uint32_t lastAsked;   // hour * 256 + minute of the previous Update
     uint32_t recordCount; // valid records from the first on, 0..kMaxRecords
     int32_t errorFlag;    // 1: the area holds the error text
     union {

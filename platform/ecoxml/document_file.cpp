@@ -3,6 +3,7 @@
 #include <string>
 
 #include "file_bytes.h"
+#include "tree_budget.h"
 
 namespace ecoxml {
 
@@ -26,14 +27,21 @@ bool HasSingleRootElement(const pugi::xml_document &tree) {
 
 LoadResult ParseDocumentFile(const char *fileName, pugi::xml_document &tree) {
     std::string bytes;
-    if (!ReadRegularFile(fileName, bytes))
+    switch (ReadRegularFile(fileName, kTreeBudget, bytes)) {
+    case FileRead::kRead:
+        break;
+    case FileRead::kTooLarge:
+        return kTooLarge; // the parser's copy alone would pass the budget
+    default:
         return kFileUnreadable;
+    }
+    TreeBudgetScope budget;
     pugi::xml_parse_result parsed = tree.load_buffer(bytes.data(), bytes.size(), kParseOptions, kNoConversion);
     switch (parsed.status) {
     case pugi::status_ok:
         return HasSingleRootElement(tree) ? kLoaded : kNotWellFormed;
     case pugi::status_out_of_memory:
-        return kOutOfMemory;
+        return budget.exceeded() ? kTooLarge : kOutOfMemory;
     default:
         return kNotWellFormed;
     }

@@ -7,7 +7,9 @@
 // requires. Text nodes of white space only are dropped, so a
 // pretty-printed document gives the same tree as its compact form.
 // Beyond one root element and no text outside it, well-formedness is
-// pugixml's: an unknown entity or a lone "&" is kept as text.
+// pugixml's: an unknown entity or a lone "&" is kept as text. One load
+// takes at most kTreeBudget bytes (16 MiB), the parser's copy of the file
+// and the tree together; a file or tree that would need more is refused.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@ enum LoadResult : uint32_t {
     kFileUnreadable = 2, // missing, or could not be read
     kNotWellFormed = 3,  // not XML, or not exactly one root element (an empty file, say)
     kOutOfMemory = 4,
+    kTooLarge = 5,       // the file, or its tree, would pass kTreeBudget (tree_budget.h)
 };
 
 // Parses the file into tree (which holds whatever was read, possibly

@@ -29,27 +29,31 @@ class FileDescriptor {
 
 } // namespace
 
-bool ReadRegularFile(const char *fileName, std::string &bytes) {
+FileRead ReadRegularFile(const char *fileName, std::size_t limit, std::string &bytes) {
     // O_NONBLOCK: opening a pipe must not wait for a writer.
     FileDescriptor file(::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
-        return false;
+        return FileRead::kUnreadable;
     struct stat info;
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
+        return FileRead::kUnreadable;
     bytes.clear();
     // The size is only a hint: the file is read to its end as it is now.
+    if (static_cast<std::size_t>(info.st_size) > limit)
+        return FileRead::kTooLarge;
     bytes.reserve(static_cast<std::size_t>(info.st_size));
     char chunk[kChunk];
     for (;;) {
         ssize_t got = ::read(file.get(), chunk, sizeof chunk);
         if (got == 0)
-            return true;
+            return FileRead::kRead;
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return FileRead::kUnreadable;
         }
+        if (static_cast<std::size_t>(got) > limit - bytes.size())
+            return FileRead::kTooLarge; // grown since it was looked at
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
 }

@@ -20,7 +20,8 @@ extern "C" {
 /* 11: a new empty document; 0 when none could be made. */
 uint32_t XmlDocumentCreate(void);
 /* 12: 0 when the file was read as well-formed XML into the document; nonzero
- * for a missing, empty or broken file, or a bad handle. */
+ * for a missing, empty or broken file, a bad handle, or a load that would take
+ * more than 16 MiB (the file's bytes and its tree together). */
 uint32_t XmlDocumentLoadFile(const char *fileName, uint32_t document);
 /* 14: releases a document, node handle; 0 and unknown handles are ignored.
  * Releasing a document invalidates every node handle taken from it. */

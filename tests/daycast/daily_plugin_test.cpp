@@ -245,6 +245,24 @@ TEST_F(Plugin, AFailedDownloadShowsOnlyItsError) {
     EXPECT_EQ(instance().errorFlag, 1);
 }
 
+// A reply that cannot be read is no fresh forecast: the host is shown
+// nothing, and no error.
+TEST_F(Plugin, AnUnreadableReplyAfterAGoodOneShowsNothing) {
+    loopback::Server server(std::vector<loopback::Script>{
+        {loopback::Step::send(loopback::response(200, "OK", loopback::fixture("daycast/three.xml")))},
+        {loopback::Step::send(loopback::response(200, "OK", loopback::fixture("daycast/not_xml.txt")))},
+    });
+    StartModule(server.port());
+    ASSERT_EQ(InitWith("UUEE"), static_cast<uint32_t>(INIT_READY));
+    ASSERT_EQ(daycast::Update(block_.data(), 0), 1u);
+    EXPECT_EQ(Results().size(), 11u);
+    MakeDue(); // the next hour
+    ASSERT_EQ(daycast::Update(block_.data(), 0), 1u);
+    EXPECT_EQ(instance().errorFlag, 0);
+    EXPECT_TRUE(Results().empty());
+    EXPECT_EQ(server.connections(), 2);
+}
+
 TEST_F(Plugin, AnUnreadableDocumentAfterAnErrorShowsNothing) {
     loopback::Server server(std::vector<loopback::Script>{
         {loopback::Step::send(loopback::response(200, "OK", loopback::fixture("daycast/three.xml")))},

@@ -1,9 +1,10 @@
 // Every plug-in against every fault a server can play: refused, silent,
 // reset, error statuses, redirects, replies that are not HTTP or not a
 // document, bodies past the store's limit, a drip past the deadline and a
-// header too large. Each row checks what the user is shown, and that the
+// header too large; and one fault of the host's disk, a full one. Each row checks what the user is shown, and that the
 // download leaves no temporary file and no descriptor behind.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -54,6 +55,7 @@ struct Fault {
     std::function<Fields(const PluginUnderTest &)> shows;
     uint32_t stallMs = kStallMs;
     uint32_t deadlineMs = 0; // 0: the default
+    bool fullDisk = false;   // the temporary file is a link to /dev/full: no write succeeds
 };
 
 std::vector<Script> Plays(Script script) {
@@ -118,6 +120,13 @@ const std::vector<Fault> kFaults = {
          return Plays(loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 200, 50));
      },
      ShowsError("Connection time out"), kStallMs, kDeadlineMs},
+    // Not the server's fault but the disk's: the file's failure is named,
+    // and a body kept in memory does not care.
+    {"DiskFull", [](const PluginUnderTest &p) { return Plays({Step::send(Ok(p.document()))}); },
+     [](const PluginUnderTest &p) {
+         return p.bodyInFile ? Error("cannot write the temporary file: No space left on device") : p.documentResult;
+     },
+     kStallMs, 0, true},
     {"HugeHeader",
      [](const PluginUnderTest &p) {
          return Plays({Step::send(Ok(p.document(), "X-Filler: " + std::string(200 * 1024, 'h') + "\r\n"))});
@@ -164,6 +173,11 @@ TEST_P(Matrix, Shows) {
     const std::string &tempDir = testhost::Host::instance().tempDir();
     std::vector<std::string> filesBefore = FilesIn(tempDir);
     std::set<int> before = testhost::OpenDescriptors();
+    const std::string fullLink = tempDir + "/full.tmp";
+    if (fault.fullDisk) {
+        ASSERT_EQ(symlink("/dev/full", fullLink.c_str()), 0);
+        testhost::Host::instance().tempNameOverride = fullLink;
+    }
     testhost::InstanceRun run;
     {
         std::vector<Script> scripts = fault.scripts(plugin);
@@ -179,6 +193,11 @@ TEST_P(Matrix, Shows) {
     ASSERT_TRUE(run.ready);
     EXPECT_EQ(run.updated, 1u);
     EXPECT_EQ(run.result, fault.shows(plugin));
+    if (fault.fullDisk) {
+        // A plug-in that took the name removes it, the link with it.
+        bool linkLeft = unlink(fullLink.c_str()) == 0;
+        EXPECT_EQ(linkLeft, !plugin.bodyInFile) << "the temporary file's name";
+    }
     EXPECT_EQ(FilesIn(tempDir), filesBefore) << "temporary file left";
     EXPECT_EQ(testhost::OpenDescriptors(), before) << "descriptor left open";
 }

@@ -8,7 +8,7 @@ namespace {
 
 using testhost::Fields;
 
-constexpr std::size_t kFileLimit = 8u << 20; // the temporary file's limit
+constexpr std::size_t kFileLimit = 1u << 20; // the temporary file's limit (the cycle's kFileLimit)
 constexpr std::size_t kMemoryLimit = 4095;   // the memory buffer's
 constexpr std::size_t kReplyLimit = 64u << 10; // meteocast's reply file
 
@@ -136,6 +136,7 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
           {"Falls", "snow"}},
          PaddedForecast,
          kFileLimit,
+         true,
          CutForecast,
          {}, // a document that does not load shows nothing
          {},
@@ -147,6 +148,7 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
           {"Time", "12/12/2026, "}, {"Temperature", "7..C"}, {"Falls", ""}},
          PaddedDailyForecast,
          kFileLimit,
+         true,
          CutDailyForecast,
          {},
          {},
@@ -156,6 +158,7 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          {{"US Dollar", "USD 78,7384 rub"}, {"Euro", "EUR 91,6850 rub"}, {"100 Japanese Yen", "JPY 50,4376 rub"}},
          PaddedRates,
          kFileLimit,
+         true,
          CutRates,
          {},
          {},
@@ -165,6 +168,7 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          WholeReport(),
          PaddedReport,
          kMemoryLimit,
+         false,
          CutReport,
          kReportFirstLines, // the lines before the cut, the cut one dropped
          {},
@@ -174,6 +178,7 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          kJsonForecastFields,
          PaddedJsonForecast,
          kReplyLimit,
+         true,
          CutJsonForecast,
          {}, // a reply that is not whole JSON shows nothing
          {},

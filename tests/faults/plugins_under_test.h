@@ -20,6 +20,7 @@ struct PluginUnderTest {
     // that it still shows documentResult when read.
     std::string (*padded)(std::size_t size);
     std::size_t bodyLimit;                   // body bytes the download keeps at most
+    bool bodyInFile;                         // kept in the host's temporary file, else in memory
     std::string (*truncated)();              // the document cut short
     testhost::Fields truncatedResult;
     testhost::Fields notDocumentResult;      // for a 200 with a plain-text page

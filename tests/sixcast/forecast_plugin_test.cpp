@@ -103,7 +103,10 @@ const SettingCase kSettings[] = {
     {"274", INIT_READY, "274"},   {"  274", INIT_READY, "274"}, {"274abc", INIT_READY, "274"},
     {"00042", INIT_READY, "42"},  {"", INIT_BAD_SETTINGS, ""},  {"abc", INIT_BAD_SETTINGS, ""},
     {" x1", INIT_BAD_SETTINGS, ""}, {nullptr, INIT_BAD_SETTINGS, ""}, {"-", INIT_BAD_SETTINGS, ""},
-    {"-5", INIT_READY, "4294967291"}, {"99999999999", INIT_READY, "4294967295"},
+    {"+5", INIT_READY, "5"},      {"4294967295", INIT_READY, "4294967295"},
+    // Out of range: each would name another place.
+    {"-5", INIT_BAD_SETTINGS, ""}, {"-0", INIT_BAD_SETTINGS, ""}, {" -274", INIT_BAD_SETTINGS, ""},
+    {"4294967296", INIT_BAD_SETTINGS, ""}, {"99999999999999999999", INIT_BAD_SETTINGS, ""},
 };
 
 TEST_F(Plugin, InitReadsTheLocationIdAndStoreWritesItBack) {
@@ -190,20 +193,54 @@ struct ScheduleStep {
     uint32_t slot;   // next slot afterwards
 };
 
-const ScheduleStep kDay[] = {
-    {3, 0, 1, 0x410},   {4, 15, 0, 0x410},  {4, 16, 1, 0x810},  {4, 16, 0, 0x810}, // once per minute
-    {8, 15, 0, 0x810},  {8, 17, 0, 0x810},  {12, 0, 0, 0x810},  {16, 16, 0, 0x810}, // 08:16 was missed
-    {20, 16, 0, 0x810}, {4, 16, 0, 0x810},  {8, 16, 1, 0x1010}, {8, 16, 0, 0x1010}, // the next day
-    {16, 16, 1, 0x1410}, {20, 16, 1, 0x410}, {4, 16, 1, 0x810},
+// A time that came since the previous Update, however long ago, is made
+// up by one download; the next time is the first after now.
+const ScheduleStep kDays[] = {
+    {3, 0, 1, 0x410},
+    {4, 17, 1, 0x810},   // 04:16 passed since 03:00
+    {4, 17, 0, 0x810},   // once per minute
+    {9, 0, 1, 0x1010},   // 08:16 was missed
+    {16, 15, 0, 0x1010},
+    {16, 16, 1, 0x1410}, // on time
+    {16, 16, 0, 0x1410},
+    {20, 16, 1, 0x410},
+    {23, 30, 0, 0x410},  // 04:16 is tomorrow's
+    {23, 59, 0, 0x410},
+    {0, 1, 0, 0x410},    // over midnight, still before it
+    {4, 15, 0, 0x410},
+    {12, 0, 1, 0x1010},  // asleep over 04:16 and 08:16: one download
+    {20, 15, 1, 0x1410}, // a long round over 16:16
+    {22, 0, 1, 0x410},   // 20:16 was missed
+    {5, 0, 1, 0x810},    // asleep over midnight and 04:16
+    {4, 0, 1, 0x410},    // asleep nearly a day: three times passed, one download
 };
 
-TEST_F(Plugin, LaterUpdatesDownloadOnlyInTheMinuteOfTheNextTime) {
+TEST_F(Plugin, ATimeThatPassedSinceThePreviousUpdateIsMadeUpOnce) {
     StartModuleRefused();
     ASSERT_EQ(InitWith("274"), INIT_READY);
-    for (const ScheduleStep &step : kDay) {
+    for (const ScheduleStep &step : kDays) {
         SCOPED_TRACE(std::to_string(step.hour) + ":" + std::to_string(step.minute));
         EXPECT_EQ(UpdateAt(step.hour, step.minute), step.result);
         EXPECT_EQ(instance().nextSlot, step.slot);
+    }
+}
+
+// A week of Updates every minute on a machine asleep from 00:00 to 07:00:
+// 04:16 is made up at 07:00, and every day has its four downloads.
+TEST_F(Plugin, AWeekWithNightsAsleepKeepsFourDownloadsADay) {
+    StartModuleRefused();
+    ASSERT_EQ(InitWith("274"), INIT_READY);
+    ASSERT_EQ(UpdateAt(7, 0), 1u); // the first, at once
+    for (int day = 0; day < 7; ++day) {
+        SCOPED_TRACE("day " + std::to_string(day));
+        std::vector<std::string> downloads;
+        for (uint32_t minute = day == 0 ? 7 * 60 + 1 : 7 * 60; minute < 24 * 60; ++minute)
+            if (UpdateAt(minute / 60, minute % 60) == 1)
+                downloads.push_back(std::to_string(minute / 60) + ":" + std::to_string(minute % 60));
+        std::vector<std::string> expected = {"8:16", "16:16", "20:16"};
+        if (day > 0)
+            expected.insert(expected.begin(), "7:0");
+        EXPECT_EQ(downloads, expected);
     }
 }
 
@@ -274,8 +311,10 @@ TEST_F(Plugin, TemperaturesFollowTheDisplay) {
     }
 }
 
-TEST_F(Plugin, WindIsCutTo31Characters) {
+TEST_F(Plugin, WindIsCutTo31Bytes) {
     host().translations["south-west"] = "south-south-westerly wind"; // 25 characters
+    host().translations["north-west"] = "северо-северо-западный";     // 42 bytes of UTF-8
+    host().translations["south-east"] = "юго-западный";               // 23 bytes
     StartModule();
     ASSERT_EQ(InitWith("274"), INIT_READY);
     const struct {
@@ -286,6 +325,11 @@ TEST_F(Plugin, WindIsCutTo31Characters) {
         {kNoWord, "3 m/sec", ", 3 m/sec"},
         {kNorthEast, "3 m/sec", "north-east, 3 m/sec"},
         {kSouthWest, "14 m/sec", "south-south-westerly wind, 14 m"},
+        // Translated words lose whole characters only.
+        {kNorthWest, "3 m/sec", "северо-северо-за,"},    // "п" would be split; the comma fills the byte
+        {kSouthEast, "1 м/сек", "юго-западный, 1 м/"},  // 30 bytes: "с" would be split
+        // A velocity that is not UTF-8 (the document's windows-1251) is cut at the byte.
+        {kSouthWest, "14 \xEC/\xF1", "south-south-westerly wind, 14 \xEC"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.wind);
@@ -351,6 +395,24 @@ TEST_F(Plugin, NoStaleRecordsAfterAnErrorText) {
     ASSERT_EQ(UpdateAt(20, 16), 1u);
     EXPECT_TRUE(Results().empty());
     EXPECT_EQ(server.connections(), 3);
+}
+
+// A reply that cannot be read is no fresh forecast: the host is shown
+// nothing, and no error.
+TEST_F(Plugin, AnUnreadableReplyAfterAGoodOneShowsNothing) {
+    loopback::Server server(std::vector<loopback::Script>{
+        {loopback::Step::send(Served("forecast.xml"))},
+        {loopback::Step::send(Served("not_xml.txt"))},
+    });
+    StartModule("127.0.0.1:" + std::to_string(server.port()));
+    ASSERT_EQ(InitWith("274"), INIT_READY);
+    ASSERT_EQ(UpdateAt(12, 0), 1u);
+    EXPECT_EQ(Results(), kForecastFields);
+    EXPECT_EQ(UpdateAt(16, 15), 0u);
+    ASSERT_EQ(UpdateAt(16, 16), 1u); // the next time
+    EXPECT_EQ(instance().errorFlag, 0);
+    EXPECT_TRUE(Results().empty());
+    EXPECT_EQ(server.connections(), 2);
 }
 
 TEST_F(Plugin, AnUpdateWithoutATemporaryFileClearsTheError) {

@@ -38,7 +38,7 @@ TEST(SixcastModule, DownloadsAForecastAndReportsItsFields) {
     const PluginInfo *info = module.GetInfo();
     ASSERT_NE(info, nullptr);
     EXPECT_STREQ(info->shortName, "rp5");
-    EXPECT_EQ(info->instanceSize, 740u); // five 144-byte records behind a 20-byte header
+    EXPECT_EQ(info->instanceSize, 744u); // five 144-byte records behind a 24-byte header
     EXPECT_STREQ(info->title, "rp5.ru");
     EXPECT_STREQ(info->home, "http://rp5.ru/");
     EXPECT_STREQ(info->description, "Weather forecast the next six days and the information on actual weather.");

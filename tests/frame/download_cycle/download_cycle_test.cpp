@@ -2,8 +2,11 @@
 // the modules use: a record area of 720 or 784 bytes with a temporary file
 // (sixcast, daycast), a result list with a temporary file (ratefeed) and a
 // result list with the body in memory (obsfeed).
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cctype>
@@ -154,8 +157,8 @@ void ProbeReadMemory(void *instance, char *body) {
 
 // Checks what every cycle must keep to, whatever its outcome: at most one
 // open; a successful one closed exactly once, as the last call; a failed
-// one never closed; the cancel semaphore polled (time-out 0) exactly after
-// each idle wait and never otherwise; reads of 2048 bytes (fewer only as
+// one never closed; the cancel semaphore polled (time-out 0) after every
+// wait that goes on, idle or not, and never otherwise; reads of 2048 bytes (fewer only as
 // the file nears its limit), or in memory of the room left before the
 // last byte.
 void ExpectCallProtocol(Shape shape, uint32_t fileLimit) {
@@ -175,15 +178,16 @@ void ExpectCallProtocol(Shape shape, uint32_t fileLimit) {
             }
             break;
         case Call::Wait:
-            if (call.result == HTTP_NOTHING_YET) {
+            if (call.result == HTTP_NOTHING_YET || call.result == HTTP_OK) {
                 ASSERT_LT(i + 1, calls.size());
-                EXPECT_EQ(calls[i + 1].kind, Call::Poll) << "an idle wait is followed by the cancel poll";
+                EXPECT_EQ(calls[i + 1].kind, Call::Poll) << "every wait that goes on is followed by the cancel poll";
             }
             break;
         case Call::Poll:
             ASSERT_GT(i, 0u);
-            EXPECT_TRUE(calls[i - 1].kind == Call::Wait && calls[i - 1].result == HTTP_NOTHING_YET)
-                << "the cancel poll follows only an idle wait";
+            EXPECT_TRUE(calls[i - 1].kind == Call::Wait &&
+                        (calls[i - 1].result == HTTP_NOTHING_YET || calls[i - 1].result == HTTP_OK))
+                << "the cancel poll follows a wait that goes on";
             EXPECT_EQ(call.size, 0u) << "the poll never blocks";
             break;
         case Call::Read:
@@ -278,11 +282,14 @@ class CycleTest : public ::testing::Test {
         return std::string(value.data());
     }
 
-    // Nothing that GetResult would show has changed, apart from the flag.
-    void ExpectNoErrorStored(Shape shape) {
+    // No error text stored. In an area the records of the earlier document
+    // stop counting once the server was asked (asked: false for a cycle
+    // that stopped before), whatever it answered; the probe's reader
+    // counts none.
+    void ExpectNoErrorStored(Shape shape, bool asked = true) {
         if (Info(shape).areaSize != 0) {
             EXPECT_EQ(flag_, 0);
-            EXPECT_EQ(count_, kStaleCount);
+            EXPECT_EQ(count_, asked ? 0u : kStaleCount);
             EXPECT_STREQ(area_.text, kRecords);
         } else {
             EXPECT_EQ(results_.fields(), (Fields{{"Keep", "1"}}));
@@ -328,7 +335,7 @@ class CycleTest : public ::testing::Test {
 // --- The outcomes of a download, in every shape ---
 
 enum class Target { Server, RefusedPort, ZeroPort, FtpScheme };
-enum class Cancel { Never, PostedBefore, PostedDuringSilence, InvalidHandle };
+enum class Cancel { Never, PostedBefore, PostedDuring, InvalidHandle }; // during: kPostAfterMs in
 
 struct Outcome {
     const char *name;
@@ -370,8 +377,13 @@ std::vector<Outcome> Outcomes() {
         {"CancelPostedBefore", Target::Server,
          {Step::pause(kIdlePauseMs), Step::send(response(200, "OK", kBody))}, Cancel::PostedBefore,
          "Internal data error", ""},
-        {"CancelDuringSilence", Target::Server, {Step::pause(kSilenceMs)}, Cancel::PostedDuringSilence,
+        {"CancelDuringSilence", Target::Server, {Step::pause(kSilenceMs)}, Cancel::PostedDuring,
          "Internal data error", ""},
+        // A byte every 5 ms: no wait is ever idle, and the deadline is far
+        // behind the post. Fewer bytes than the memory buffer holds.
+        {"CancelWhileTrickling", Target::Server,
+         loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 3000, 5),
+         Cancel::PostedDuring, "Internal data error", ""},
         {"InvalidCancelHandle", Target::Server,
          {Step::pause(kIdlePauseMs), Step::send(response(200, "OK", kBody))}, Cancel::InvalidHandle, std::nullopt,
          kBody},
@@ -407,7 +419,7 @@ TEST_P(OutcomeTest, OneResultOrError) {
     std::chrono::steady_clock::time_point postedAt;
     if (outcome.cancel == Cancel::PostedBefore)
         cancel_.post();
-    if (outcome.cancel == Cancel::PostedDuringSilence)
+    if (outcome.cancel == Cancel::PostedDuring)
         poster = std::thread([this, &postedAt] {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPostAfterMs));
             postedAt = std::chrono::steady_clock::now();
@@ -422,7 +434,7 @@ TEST_P(OutcomeTest, OneResultOrError) {
     auto endedAt = std::chrono::steady_clock::now();
     if (poster.joinable()) {
         poster.join();
-        EXPECT_LT(endedAt - postedAt, std::chrono::seconds(1)) << "a cancel ends the next idle wait";
+        EXPECT_LT(endedAt - postedAt, std::chrono::seconds(1)) << "a cancel ends the next pass of the loop";
     }
 
     EXPECT_EQ(rc, 1u);
@@ -445,7 +457,7 @@ TEST_P(OutcomeTest, OneResultOrError) {
         if (Info(shape).store == BodyStore::TemporaryFile)
             ExpectFileHandedOver();
     }
-    if (outcome.cancel == Cancel::PostedBefore || outcome.cancel == Cancel::PostedDuringSilence) {
+    if (outcome.cancel == Cancel::PostedBefore || outcome.cancel == Cancel::PostedDuring) {
         EXPECT_TRUE(EndedByCancel()) << "the loop must end at the poll that saw the post";
     }
     if (outcome.cancel == Cancel::InvalidHandle) {
@@ -575,6 +587,91 @@ TEST_F(CycleTest, ExistingFileIsTruncated) {
     EXPECT_EQ(probe_.body, "<short/>");
 }
 
+// --- A temporary file that cannot take the body ---
+
+enum class FileFault { FullDevice, SizeLimit };
+
+// Writes to the temporary file fail as the fault says while it lives: the
+// host's name is a link to /dev/full (every write: no space), or the
+// process may write no file beyond 64 KiB (SIGXFSZ ignored, so the write
+// fails instead).
+class FileFaultScope {
+  public:
+    explicit FileFaultScope(FileFault fault) : fault_(fault) {
+        Host &host = Host::instance();
+        if (fault_ == FileFault::FullDevice) {
+            link_ = host.tempDir() + "/full.tmp";
+            ok_ = symlink("/dev/full", link_.c_str()) == 0;
+            host.tempNameOverride = link_;
+            return;
+        }
+        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+        ok_ = getrlimit(RLIMIT_FSIZE, &previous_) == 0;
+        rlimit limit = previous_;
+        limit.rlim_cur = kSizeLimit;
+        ok_ = ok_ && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileFaultScope() {
+        if (fault_ == FileFault::FullDevice) {
+            unlink(link_.c_str()); // normally gone with the temporary file
+            return;
+        }
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        signal(SIGXFSZ, previousHandler_);
+    }
+    FileFaultScope(const FileFaultScope &) = delete;
+    FileFaultScope &operator=(const FileFaultScope &) = delete;
+    bool ok() const { return ok_; }
+
+    static constexpr rlim_t kSizeLimit = 64 * 1024;
+
+  private:
+    FileFault fault_;
+    bool ok_ = false;
+    std::string link_;
+    rlimit previous_{};
+    sighandler_t previousHandler_ = SIG_DFL;
+};
+
+struct FileFaultCase {
+    const char *name;
+    FileFault fault;
+    std::size_t bodySize; // below 32 KiB the failure shows when the file is closed
+    const char *error;
+};
+
+const FileFaultCase kFileFaults[] = {
+    {"FullDeviceAtClose", FileFault::FullDevice, 3000, "cannot write the temporary file: No space left on device"},
+    {"FullDeviceMidBody", FileFault::FullDevice, 300000, "cannot write the temporary file: No space left on device"},
+    {"SizeLimit", FileFault::SizeLimit, 300000, "cannot write the temporary file: File too large"},
+};
+
+TEST_F(CycleTest, AFileThatCannotTakeTheBodyIsNamedAndNeverRead) {
+    for (const FileFaultCase &c : kFileFaults) {
+        for (Shape shape : {Shape::Area720, Shape::FileList}) {
+            SCOPED_TRACE(std::string(c.name) + " " + Info(shape).name);
+            Host::instance().reset();
+            calllog::Reset();
+            flag_ = 1;
+            count_ = kStaleCount;
+            std::memset(&area_, kGuard, sizeof area_);
+            TextCopy(area_.text, sizeof area_.text, kRecords);
+            probe_ = Probe{};
+            probe_.flag = &flag_;
+            loopback::Server server({loopback::Step::send(loopback::response(200, "OK", Pattern(c.bodySize)))});
+            {
+                FileFaultScope fault(c.fault);
+                ASSERT_TRUE(fault.ok()) << "the fault could not be set up";
+                EXPECT_EQ(Run(shape, server.url("/doc.xml")), 1u);
+            }
+            EXPECT_EQ(probe_.readCalls, 0) << "a partial file must not be read";
+            ExpectErrorStored(shape, c.error);
+            HTTPClntReqFldClear(results_.handle()); // as SetUp left it, for the next case
+            results_.set("Keep", "1");
+        }
+    }
+}
+
 // --- Cycles that stop before asking the server ---
 
 enum class Stop { NoTempName, FileNotCreated, NoUrl };
@@ -616,7 +713,7 @@ TEST_P(StopTest, ReturnsZero) {
     EXPECT_EQ(probe_.readCalls, 0);
     EXPECT_TRUE(calllog::calls.empty()) << "no request may be opened";
     EXPECT_EQ(server.connections(), 0);
-    ExpectNoErrorStored(c.shape);
+    ExpectNoErrorStored(c.shape, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, StopTest,

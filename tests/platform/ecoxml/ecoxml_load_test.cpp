@@ -3,6 +3,7 @@
 // retires the handles of the old one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -87,6 +88,50 @@ TEST(LoadFileSpecialFiles, AreRefusedAtOnce) {
     EXPECT_NE(XmlDocumentLoadFile("/dev/null", document), 0u);
     XmlRelease(document);
     ::unlink(pipe.c_str());
+}
+
+// One load takes at most 16 MiB, the file's bytes and its tree together:
+// a large document of little tree loads, a dense one or a larger file is
+// refused (code 5) and leaves the document empty.
+TEST(LoadFileLimit, RefusesATreeOrFilePastTheBudget) {
+    constexpr std::size_t kMiB = 1u << 20;
+    auto repeat = [](const std::string &piece, std::size_t bytes) {
+        std::string text;
+        text.reserve(bytes);
+        while (text.size() + piece.size() <= bytes)
+            text += piece;
+        return text;
+    };
+    struct Case {
+        const char *name;
+        std::string bytes;
+        uint32_t result;
+    };
+    constexpr std::size_t kDepth = 700000; // elements, some 45 MB of tree
+    const Case cases[] = {
+        {"8 MiB of comment in one element", "<doc><!--" + std::string(8 * kMiB, 'x') + "--></doc>", 0},
+        {"8 MiB of nested elements, none closed", repeat("<a>", 8 * kMiB), 5},
+        {"well-formed, 700 thousand elements deep", repeat("<a>", 3 * kDepth) + repeat("</a>", 4 * kDepth), 5},
+        {"17 MiB file", "<doc><!--" + std::string(17 * kMiB, 'x') + "--></doc>", 5},
+    };
+    const std::string path = testing::TempDir() + "ecoxml_limit_" + std::to_string(::getpid()) + ".xml";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            FILE *file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), file), c.bytes.size());
+            ASSERT_EQ(std::fclose(file), 0);
+        }
+        uint32_t document = XmlDocumentCreate();
+        ASSERT_NE(document, 0u);
+        EXPECT_EQ(XmlDocumentLoadFile(path.c_str(), document), c.result);
+        auto top = ChildTexts(document);
+        ASSERT_TRUE(top.has_value());
+        EXPECT_EQ(top->size(), c.result == 0 ? 1u : 0u);
+        XmlRelease(document);
+    }
+    ::unlink(path.c_str());
 }
 
 TEST(LoadFileAgain, ReplacesTheTreeAndRetiresItsHandles) {
