@@ -12,8 +12,10 @@ namespace {
 
 const char kDomain[] = "infohost";
 
+// "C", "POSIX" and "C.UTF-8": no language of their own.
 bool IsPlainLocale(const char *name) {
-    return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+    return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
+           std::strncmp(name, "C.", 2) == 0;
 }
 
 const char *NonEmptyEnv(const char *name) {
@@ -30,17 +32,28 @@ const char *RequestedMessagesLocale() {
     return nullptr;
 }
 
-void AllowLanguageUnderPlainLocale() {
-    if (!IsPlainLocale(std::setlocale(LC_MESSAGES, nullptr)))
-        return;
-    const char *language = NonEmptyEnv("LANGUAGE");
-    const char *requested = RequestedMessagesLocale();
-    if (language == nullptr && (requested == nullptr || IsPlainLocale(requested)))
-        return; // nobody asked for another language
-    if (std::setlocale(LC_MESSAGES, "C.UTF-8") == nullptr)
-        return;
-    if (language == nullptr)
-        setenv("LANGUAGE", requested, 1);
+// The languages gettext tries, in order, as LANGUAGE gives them: the
+// user's own, then the English catalog, which holds the texts that read
+// better than a module's own default ("nord" is "north").
+void ChooseLanguages() {
+    std::string languages;
+    if (const char *language = NonEmptyEnv("LANGUAGE"))
+        languages = language;
+    const char *messages = std::setlocale(LC_MESSAGES, nullptr);
+    if (IsPlainLocale(messages)) {
+        // gettext ignores LANGUAGE under "C"; C.UTF-8 is the same locale
+        // but lets LANGUAGE choose. A messages locale that is not
+        // installed leaves "C" too: its name still picks the language.
+        if (std::setlocale(LC_MESSAGES, "C.UTF-8") == nullptr)
+            return;
+        const char *requested = RequestedMessagesLocale();
+        if (languages.empty() && !IsPlainLocale(requested))
+            languages = requested;
+    } else if (languages.empty()) {
+        languages = messages;
+    }
+    languages += languages.empty() ? "en" : ":en";
+    setenv("LANGUAGE", languages.c_str(), 1);
 }
 
 // Translations slot 0 handed out, to their originals: a module's key may be
@@ -57,7 +70,7 @@ void NoteHandedOut(const char *translated, const char *original) {
 } // namespace
 
 void StartTranslation(const std::string &catalogDir) {
-    AllowLanguageUnderPlainLocale();
+    ChooseLanguages();
     if (!catalogDir.empty())
         bindtextdomain(kDomain, catalogDir.c_str());
     bind_textdomain_codeset(kDomain, "UTF-8");

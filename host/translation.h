@@ -11,11 +11,14 @@
 // setlocale(LC_ALL, ""), before other threads start.
 //
 // gettext ignores LANGUAGE while LC_MESSAGES is the "C" locale, and a
-// locale that is not installed leaves LC_MESSAGES at "C" too. When the
-// user asked for a language that way (LANGUAGE, or LC_ALL / LC_MESSAGES /
-// LANG naming a missing locale), LC_MESSAGES alone becomes C.UTF-8 and, if
-// LANGUAGE was empty, LANGUAGE is set from that name, so the catalog is
-// still found. Other categories are left alone.
+// locale that is not installed leaves LC_MESSAGES at "C" too. Under "C"
+// (or POSIX, or C.UTF-8) LC_MESSAGES alone becomes C.UTF-8, so that a
+// language asked for with LANGUAGE, or with LC_ALL / LC_MESSAGES / LANG
+// naming a missing locale, is still found. LANGUAGE is then set to the
+// user's language (LANGUAGE, else the messages locale's name) followed by
+// "en": the English catalog, which holds the texts that read better than a
+// module's own English default, comes after the user's catalog and alone
+// when nobody asked for a language. Other categories are left alone.
 void StartTranslation(const std::string &catalogDir);
 
 // Slot 0 of HostServices: nonzero when the catalog has a translation of

@@ -31,11 +31,44 @@ TEST(InfohostLanguage, RussianWordsWithLanguageRu) {
     EXPECT_TRUE(HasLine(run.out, "Осадки", "снег с дождём")) << run.out;
 }
 
+// The user's usual settings, none asking for a language.
+const std::vector<std::vector<std::string>> kEnglishEnvironments = {
+    {"LANGUAGE=", "LC_ALL=C.UTF-8", "LC_MESSAGES=", "LANG="},
+    {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"},
+    {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=C"},
+    {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=POSIX"},
+    {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=en_US.UTF-8"}, // installed or not
+    {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="},
+};
+
+std::string Joined(const std::vector<std::string> &environment) {
+    std::string text;
+    for (const std::string &entry : environment)
+        text += entry + " ";
+    return text;
+}
+
 TEST(InfohostLanguage, EnglishWordsWithoutALanguage) {
-    HostRun run = RunSixcast({"LANGUAGE=", "LC_ALL=C.UTF-8", "LC_MESSAGES=", "LANG="});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(HasLine(run.out, "Pressure", "752 mm Hg")) << run.out;
-    EXPECT_TRUE(HasLine(run.out, "Falls", "snow with a rain")) << run.out;
+    for (const std::vector<std::string> &environment : kEnglishEnvironments) {
+        HostRun run = RunSixcast(environment);
+        EXPECT_EQ(run.exitCode, 0) << Joined(environment) << run.err;
+        EXPECT_TRUE(HasLine(run.out, "Pressure", "752 mm Hg")) << Joined(environment) << run.out;
+        EXPECT_TRUE(HasLine(run.out, "Falls", "snow with rain")) << Joined(environment) << run.out;
+    }
+}
+
+// make demo's run: "north" where the module's own word is "nord", and the
+// Russian rates unchanged.
+TEST(InfohostLanguage, DemoInEnglishAndInRussian) {
+    HostRun english = RunInfohost({"--demo", "--once"}, kEnglishEnvironments[1]);
+    ASSERT_EQ(english.exitCode, 0) << english.err;
+    EXPECT_TRUE(HasLine(english.out, "Wind", "north, 5 m/sec")) << english.out;
+    EXPECT_EQ(english.out.find("nord"), std::string::npos) << english.out;
+
+    HostRun russian =
+        RunInfohost({"--demo", "--once", "--instance", "rates"}, {"LANGUAGE=ru", "LC_ALL=", "LANG=C.UTF-8"});
+    ASSERT_EQ(russian.exitCode, 0) << russian.err;
+    EXPECT_TRUE(HasLine(russian.out, "Доллар США", "USD 78,7384 руб")) << russian.out;
 }
 
 } // namespace

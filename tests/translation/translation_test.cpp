@@ -1,4 +1,5 @@
-// The host's slot 0 over the build tree's Russian catalog.
+// The host's slot 0 over the build tree's catalogs: Russian, and the
+// English one that comes after the user's language.
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,7 @@ struct CatalogCase {
 // One text of each kind that the modules ask for.
 const CatalogCase kCatalogCases[] = {
     {"SixcastWord", "south-west", "ЮЗ"},
+    {"SixcastWordTheEnglishCatalogHasToo", "nord", "С"},
     {"SixcastUnit", "mm Hg", "мм рт. ст."},
     {"CurrencyWord", "rub", "руб"},
     {"CurrencyName", "US Dollar", "Доллар США"},
@@ -98,9 +100,43 @@ TEST_P(RussianCatalog, MessagesLocaleThatIsNotInstalled) {
 INSTANTIATE_TEST_SUITE_P(Texts, RussianCatalog, testing::ValuesIn(kCatalogCases),
                          [](const testing::TestParamInfo<CatalogCase> &info) { return info.param.name; });
 
-TEST(Translation, NoLanguageAskedForLeavesEnglish) {
-    StartAs(nullptr, "C.UTF-8");
+struct EnglishCase {
+    const char *name;
+    const char *language; // LANGUAGE, or nullptr
+    const char *locale;   // LC_ALL, or nullptr
+};
+
+// Where nobody asked for a language, or for one without a catalog.
+const EnglishCase kEnglishCases[] = {
+    {"NoLocaleAtAll", nullptr, nullptr},
+    {"PlainC", nullptr, "C"},
+    {"Posix", nullptr, "POSIX"},
+    {"CUtf8", nullptr, "C.UTF-8"},
+    {"EnglishLocale", nullptr, "en_US.UTF-8"}, // installed or not
+    {"LanguageWithoutACatalog", "de", "C.UTF-8"},
+    {"LocaleWithoutACatalog", nullptr, "de_DE.UTF-8"}, // installed or not
+};
+
+void PrintTo(const EnglishCase &c, std::ostream *out) { *out << c.name; }
+
+class EnglishCatalog : public testing::TestWithParam<EnglishCase> {};
+
+// sixcast's own defaults that read as typos come out as a person expects;
+// its other words have no entry, so the module keeps them.
+TEST_P(EnglishCatalog, CorrectsTheModulesDefaults) {
+    StartAs(GetParam().language, GetParam().locale);
+    EXPECT_EQ(Translated("nord"), "north");
+    EXPECT_EQ(Translated("snow with a rain"), "snow with rain");
     EXPECT_EQ(Translated("south-west"), "(none)");
+    EXPECT_EQ(Translated("rub"), "(none)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, EnglishCatalog, testing::ValuesIn(kEnglishCases),
+                         [](const testing::TestParamInfo<EnglishCase> &info) { return info.param.name; });
+
+TEST(EnglishCatalog, LanguageCAsksForNoTranslation) {
+    StartAs("C", "C.UTF-8");
+    EXPECT_EQ(Translated("nord"), "(none)");
 }
 
 TEST(HostText, TheHostsOwnMessagesInRussian) {
