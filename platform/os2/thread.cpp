@@ -13,6 +13,7 @@
 #include <pthread.h>
 
 #include "handle_table.h"
+#include "mutex_sem.h"
 #include "os2_export.h"
 #include "os2api.h"
 
@@ -42,6 +43,9 @@ void *Run(void *arg) {
     std::unique_ptr<std::shared_ptr<Thread>> owned(static_cast<std::shared_ptr<Thread> *>(arg));
     std::shared_ptr<Thread> thread = *owned;
     thread->procedure(thread->parameter);
+    // A wait that returns must find the thread's mutexes owner-died, so they
+    // are given up here rather than at thread exit, which comes later.
+    os2::GiveUpMutexesOfThisThread();
     {
         std::lock_guard<std::mutex> lock(thread->mutex);
         thread->ended = true;
