@@ -118,6 +118,12 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
               (settings.proxy.empty() || curl_easy_setopt(easy_, CURLOPT_PROXY, settings.proxy.c_str()) == CURLE_OK);
     if (!ok)
         return HTTP_INTERNAL;
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A close does not wait for a look-up that the name server never
+    // answers: the resolver thread is left to end on its own. A library
+    // older than its headers refuses the option, and closes wait as before.
+    (void)curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
+#endif
 
     if (IsReservedInvalidName(host)) {
         finish(HTTP_HOST_NOT_FOUND); // reported by the first wait, as any failed look-up is
