@@ -204,19 +204,6 @@ TEST_P(HttpFetch, EndsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Ecshttp, HttpFetch, ::testing::ValuesIn(kFetchCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A server that sends a byte every 50 ms never lets the stall timer run
-// out; the whole download's time still ends it, with the stall's code.
-TEST_F(HttpClient, DripPastTheDeadlineStalls) {
-    // 20 s of drip, cut short when the server goes.
-    loopback::Server server(loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 400, 50));
-    HTTPClntSetTimeouts(kTestConnectMs, 300);
-    HTTPClntSetDeadline(800);
-    auto start = Clock::now();
-    Outcome out = Fetch(server.url("/drip"));
-    EXPECT_EQ(out.end, HTTP_STALLED);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the deadline, not the end of the drip";
-}
-
 // text sent one byte every everyMs ms, behind a head sent at once.
 Script DripBytes(const std::string &head, const std::string &text, int everyMs, const std::string &rest) {
     Script script{Step::send(head)};
@@ -251,16 +238,28 @@ TEST_F(HttpClient, HeadDrippedPastTheStallTimeOutIsRead) {
     }
 }
 
-// A head that drips for ever is still ended by the whole download's time.
-TEST_F(HttpClient, HeadDrippedPastTheDeadlineStalls) {
-    loopback::Server server(DripBytes("HTTP/1.1 200 OK\r\nX-Slow: ", std::string(400, 'a'), 50, "\r\n\r\n"));
-    HTTPClntSetTimeouts(kTestConnectMs, 300);
-    HTTPClntSetDeadline(800);
-    auto start = Clock::now();
-    Outcome out = Fetch(server.url("/drip"));
-    EXPECT_EQ(out.end, HTTP_STALLED);
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(800)) << "the deadline, not the stall time-out";
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the deadline, not the end of the drip";
+// A server that sends a byte every 50 ms, of the body or of the head,
+// never lets the stall timer run out; the whole download's time still ends
+// it, with the stall's code.
+TEST_F(HttpClient, DripPastTheDeadlineStalls) {
+    struct Case {
+        const char *what;
+        Script script; // 20 s of drip, cut short when the server goes
+    } cases[] = {
+        {"body", loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 400, 50)},
+        {"head", DripBytes("HTTP/1.1 200 OK\r\nX-Slow: ", std::string(400, 'a'), 50, "\r\n\r\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        loopback::Server server(c.script);
+        HTTPClntSetTimeouts(kTestConnectMs, 300);
+        HTTPClntSetDeadline(800);
+        auto start = Clock::now();
+        Outcome out = Fetch(server.url("/drip"));
+        EXPECT_EQ(out.end, HTTP_STALLED);
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(800)) << "the deadline, not the stall time-out";
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the deadline, not the end of the drip";
+    }
 }
 
 // The deadline holds too while unread body is always at hand: a reader
