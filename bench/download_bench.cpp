@@ -10,6 +10,10 @@
 // the median of each round's ratio of the two sides; the ratios are what
 // counts, since other work on the machine moves both sides.
 //
+// Cancel latency is measured on a connection whose server accepts and
+// never answers, on one that stops in the middle of the body, and during a
+// name look-up that never ends (the binary stands in for the name server).
+//
 // download_bench [rounds] [megabytes] [cancel samples]
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,6 +36,7 @@
 #include "ecshttp.h"
 #include "loopback_server.h"
 #include "os2api.h"
+#include "silent_resolver.h"
 #include "text.h"
 
 namespace {
@@ -303,12 +308,22 @@ int main(int argc, char **argv) {
     HTTPClntSetTimeouts(2000, 60000);
     std::mt19937 random(13);
     bool allCancelled = true;
-    for (const auto &[name, quiet] :
-         {std::pair{"silent", &silent}, std::pair{"idle", &idle}, std::pair{"trickling", &trickling}}) {
+    // The last: a look-up that the name server never answers (the stub of
+    // silent_resolver.h), so the cancel comes while libcurl's resolver
+    // thread is still waiting.
+    std::vector<std::pair<const char *, std::string>> quiet = {
+        {"silent", silent.url("/")}, {"idle", idle.url("/")}, {"trickling", trickling.url("/")}};
+    const char *why = "";
+    if (silentresolver::Usable(&why))
+        quiet.emplace_back("look-up", std::string("http://") + silentresolver::kSilentName + "/");
+    else
+        std::printf("cancel during an unanswered look-up: not measured (%s)\n", why);
+    for (const auto &[name, url] : quiet) {
         std::vector<double> latencies, shares;
         int missed = 0;
         for (int i = 0; i < cancelSamples; ++i) {
-            CancelSample s = CancelOnce(quiet->url("/"), random);
+            CancelSample s = CancelOnce(url, random);
+            silentresolver::ReleaseLookUps(); // the resolver thread left behind ends now
             if (s.latency < 0) {
                 std::fprintf(stderr, "download_bench: a cancel sample failed\n");
                 return 1;

@@ -23,7 +23,7 @@ void CheckFields(uint32_t list) {
         if (std::strlen(key) >= sizeof key || std::strlen(value) >= sizeof value)
             std::abort();
         // A key cut to the buffer, or holding a zero byte, need not match.
-        if (std::strlen(key) < sizeof key - 1 && key[0] != '\0' &&
+        if (std::strlen(key) < sizeof key - 1 &&
             HTTPClntReqFldGet(list, key, found, sizeof found) != 0)
             std::abort();
     }

@@ -82,7 +82,7 @@ ECSHTTP_API uint32_t HTTPClntReqFldClear(uint32_t list) {
 }
 
 ECSHTTP_API uint32_t HTTPClntReqFldSet(uint32_t list, const char *key, const char *value, uint32_t mode) {
-    if (key == nullptr || key[0] == '\0' || value == nullptr || !ValidMode(mode))
+    if (key == nullptr || value == nullptr || !ValidMode(mode))
         return HTTP_INTERNAL;
     return WithList(list, [&](FieldList &fields) {
         fields.set(key, value, mode == FIELD_SET_REPLACE);

@@ -26,9 +26,7 @@ bool ParseHeaderLine(const char *text, std::size_t length, HeaderLine *line) {
     std::size_t colon = all.find(':');
     if (colon == std::string_view::npos)
         return false;
-    std::string_view name = TrimBlanks(all.substr(0, colon));
-    if (name.empty())
-        return false;
+    std::string_view name = TrimBlanks(all.substr(0, colon)); // may be empty: a key like any other
 
     std::string_view value = all.substr(colon + 1);
     while (!value.empty() && IsBlank(value.front()))

@@ -1,7 +1,13 @@
 #include "http_connection.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
+
+#include <linux/tcp.h> // tcp_info with the received byte count
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "ecshttp.h"
 #include "error_mapping.h"
@@ -103,11 +109,21 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
               curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpConnection::onHeader) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpConnection::onRequestReady) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &HttpConnection::onOpenSocket) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, &HttpConnection::onCloseSocket) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, this) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this) == CURLE_OK &&
               // libcurl keeps a copy; with none set it reads the environment's
               (settings.proxy.empty() || curl_easy_setopt(easy_, CURLOPT_PROXY, settings.proxy.c_str()) == CURLE_OK);
     if (!ok)
         return HTTP_INTERNAL;
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A close does not wait for a look-up that the name server never
+    // answers: the resolver thread is left to end on its own. A library
+    // older than its headers refuses the option, and closes wait as before.
+    (void)curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
+#endif
 
     if (IsReservedInvalidName(host)) {
         finish(HTTP_HOST_NOT_FOUND); // reported by the first wait, as any failed look-up is
@@ -188,6 +204,7 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
         if (finished_)
             return outcome_;
         Clock::time_point now = Clock::now();
+        noteBytesReceived(now);
         // However steadily bytes come (a drip keeps the stall timer from
         // running out), the whole download's time ends it, with the stall's
         // code; resumeIfRoom holds to it while the body is never drained.
@@ -245,6 +262,43 @@ uint32_t HttpConnection::statusLine(char *buffer, uint32_t size) const {
     bool complete = finished_ && outcome_ == HTTP_COMPLETE;
     CopyCut(buffer, size, complete ? std::string_view(statusLine_) : std::string_view());
     return complete ? HTTP_OK : HTTP_INTERNAL;
+}
+
+void HttpConnection::noteBytesReceived(Clock::time_point now) {
+    for (OpenSocket &open : sockets_) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (getsockopt(open.socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+            length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+            continue; // not a TCP socket, or a kernel without the count: the callbacks alone keep time
+        if (info.tcpi_bytes_received != open.received) {
+            open.received = info.tcpi_bytes_received;
+            lastActivity_ = now;
+        }
+    }
+}
+
+curl_socket_t HttpConnection::onOpenSocket(void *self, curlsocktype, curl_sockaddr *address) {
+    auto *c = static_cast<HttpConnection *>(self);
+    curl_socket_t opened = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (opened == CURL_SOCKET_BAD)
+        return CURL_SOCKET_BAD;
+    try {
+        c->sockets_.push_back({opened, 0});
+    } catch (...) {
+        close(opened);
+        c->callbackOutOfMemory_ = true;
+        return CURL_SOCKET_BAD;
+    }
+    return opened;
+}
+
+int HttpConnection::onCloseSocket(void *self, curl_socket_t socket) {
+    auto *c = static_cast<HttpConnection *>(self);
+    auto &open = c->sockets_;
+    open.erase(std::remove_if(open.begin(), open.end(), [&](const OpenSocket &o) { return o.socket == socket; }),
+               open.end());
+    return close(socket);
 }
 
 size_t HttpConnection::onBody(char *data, size_t, size_t count, void *self) {

@@ -50,6 +50,12 @@ class HttpConnection {
     // What a caller sees when no body bytes are waiting.
     uint32_t outcomeOrIdle() const;
 
+    // Bytes from the server, header bytes included, refresh the stall
+    // clock: the kernel counts what each of the transfer's sockets received.
+    void noteBytesReceived(Clock::time_point now);
+    static curl_socket_t onOpenSocket(void *self, curlsocktype purpose, curl_sockaddr *address);
+    static int onCloseSocket(void *self, curl_socket_t socket);
+
     static size_t onBody(char *data, size_t size, size_t count, void *self);
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static int onRequestReady(void *self, char *, char *, int, int);
@@ -75,6 +81,11 @@ class HttpConnection {
     bool connecting_ = true; // no request is under way on an open connection
     bool readingHead_ = false; // a request was sent and no body byte has come
     Clock::time_point lastActivity_;
+    struct OpenSocket {
+        curl_socket_t socket;
+        uint64_t received; // bytes the kernel had received at the last look
+    };
+    std::vector<OpenSocket> sockets_; // those libcurl opened and has not closed
     Clock::time_point giveUpAt_; // the end of the whole download's time
 };
 

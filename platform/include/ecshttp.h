@@ -49,11 +49,12 @@ enum {
 uint32_t HTTPClntReqFldCreate(uint32_t *list);
 uint32_t HTTPClntReqFldDestroy(uint32_t list);
 uint32_t HTTPClntReqFldClear(uint32_t list);
-/* mode FIELD_SET_REPLACE or FIELD_SET_APPEND; key must not be empty. */
+/* mode FIELD_SET_REPLACE or FIELD_SET_APPEND; the empty text is a key like
+ * any other. */
 uint32_t HTTPClntReqFldSet(uint32_t list, const char *key, const char *value, uint32_t mode);
 /* Parses the first length bytes of text (not terminated there) as a header
  * line "name: value"; blanks after the colon are skipped. A line without a
- * colon or with an empty name is refused (nonzero) and adds nothing. */
+ * colon is refused (nonzero) and adds nothing; ": value" has the empty key. */
 uint32_t HTTPClntReqFldSetString(uint32_t list, const char *text, uint32_t length, uint32_t mode);
 /* 0: the value of the first field with that key, cut to size - 1 and
  * terminated; else the key is absent and buffer holds "" (size >= 1). */

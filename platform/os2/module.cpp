@@ -1,13 +1,18 @@
-// Modules: shared libraries through the dynamic loader. Ordinals come from
-// the module's own ordinal table, the data symbol "ModuleExports", whose
-// layout every module of this system shares: a description text, a count
-// and an array of entries (ordinal, name, address).
+// Modules: shared libraries through the dynamic loader. A bare module name
+// (no slash, no dot) is the file NAME.so in the first folder of the
+// program's library search path that holds one; any other name goes to the
+// loader as it stands. Ordinals come from the module's own ordinal table,
+// the data symbol "ModuleExports", whose layout every module of this system
+// shares: a description text, a count and an array of entries (ordinal,
+// name, address).
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -65,15 +70,75 @@ APIRET LoadError(const char *name) {
     return stat(name, &st) != 0 ? ERROR_FILE_NOT_FOUND : ERROR_BAD_EXE_FORMAT;
 }
 
+bool IsBareName(const char *name) { return std::strpbrk(name, "/.") == nullptr; }
+
+struct FreeSearchPath {
+    void operator()(Dl_serinfo *info) const { std::free(info); }
+};
+
+// The folder of the program's library search path that holds NAME.so, as
+// the loader itself lists them for the program (LD_LIBRARY_PATH as the
+// process started with it, the program's run path with $ORIGIN expanded,
+// the system's folders); "" when none does. May throw std::bad_alloc.
+std::string FindBareModule(const char *name) {
+    void *program = dlopen(nullptr, RTLD_NOW);
+    Dl_serinfo size{};
+    std::unique_ptr<Dl_serinfo, FreeSearchPath> info;
+    if (program != nullptr && dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
+        info.reset(static_cast<Dl_serinfo *>(std::malloc(size.dls_size)));
+        if (!info)
+            throw std::bad_alloc();
+        if (dlinfo(program, RTLD_DI_SERINFOSIZE, info.get()) != 0 || // the sizes the next call checks
+            dlinfo(program, RTLD_DI_SERINFO, info.get()) != 0)
+            info.reset();
+    }
+    if (program != nullptr)
+        dlclose(program);
+    if (!info)
+        return {};
+    for (unsigned i = 0; i < info->dls_cnt; ++i) {
+        std::string candidate = std::string(info->dls_serpath[i].dls_name) + "/" + name + ".so";
+        struct stat st{};
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return candidate;
+    }
+    return {};
+}
+
+// dlopen of what name stands for; *error is the loader's answer when that
+// fails.
+void *OpenLibrary(const char *name, APIRET *error) {
+    if (!IsBareName(name)) {
+        void *library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        *error = library != nullptr ? APIRET{NO_ERROR} : LoadError(name);
+        return library;
+    }
+    std::string path;
+    try {
+        path = FindBareModule(name);
+    } catch (const std::bad_alloc &) {
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    if (path.empty()) {
+        *error = ERROR_MOD_NOT_FOUND;
+        return nullptr;
+    }
+    void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    *error = library != nullptr ? APIRET{NO_ERROR} : APIRET{ERROR_BAD_EXE_FORMAT}; // the file is there
+    return library;
+}
+
 } // namespace
 
 extern "C" OS2_EXPORT APIRET DosLoadModule(char *failName, uint32_t failSize, const char *name, HMODULE *module) {
     if (name == nullptr || module == nullptr || name[0] == '\0')
         return ERROR_INVALID_PARAMETER;
-    void *library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    APIRET error = NO_ERROR;
+    void *library = OpenLibrary(name, &error);
     if (library == nullptr) {
         CopyName(failName, failSize, name);
-        return LoadError(name);
+        return error;
     }
     Registry &modules = Modules();
     std::lock_guard<std::mutex> lock(modules.mutex);

@@ -1,7 +1,9 @@
 // Mutex semaphores: owned by one thread, recursive for it. The owner is the
 // calling thread, whichever way it was started. Each thread remembers what
 // it owns; when it ends still owning a mutex, that mutex is freed and marked,
-// and the next owner learns that its predecessor died.
+// and the next owner learns that its predecessor died. A thread of
+// DosCreateThread gives its mutexes up before it counts as ended; any other
+// thread at its exit.
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -19,10 +21,12 @@ namespace {
 // owns are given up.
 class OwnedByThisThread {
   public:
-    ~OwnedByThisThread() {
+    ~OwnedByThisThread() { GiveUpAll(); }
+    void GiveUpAll() {
         for (Held &held : held_)
             if (std::shared_ptr<MutexSem> sem = held.ref.lock())
                 GiveUp(*sem);
+        held_.clear();
     }
     void Remember(MutexSem *sem) {
         try {
@@ -63,6 +67,8 @@ OwnedByThisThread &Owned() {
 }
 
 } // namespace
+
+void os2::GiveUpMutexesOfThisThread() { Owned().GiveUpAll(); }
 
 APIRET MutexSem::Take() {
     if (requests == kMaxNesting)

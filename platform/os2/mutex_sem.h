@@ -35,4 +35,8 @@ struct MutexSem : Semaphore, std::enable_shared_from_this<MutexSem> {
     bool ReleaseOne();
 };
 
+// Frees and marks owner-died every mutex the calling thread still owns, as
+// its end does; DosCreateThread's threads call it before they count as ended.
+void GiveUpMutexesOfThisThread();
+
 } // namespace os2

@@ -13,6 +13,7 @@
 #include <pthread.h>
 
 #include "handle_table.h"
+#include "mutex_sem.h"
 #include "os2_export.h"
 #include "os2api.h"
 
@@ -42,6 +43,9 @@ void *Run(void *arg) {
     std::unique_ptr<std::shared_ptr<Thread>> owned(static_cast<std::shared_ptr<Thread> *>(arg));
     std::shared_ptr<Thread> thread = *owned;
     thread->procedure(thread->parameter);
+    // A wait that returns must find the thread's mutexes owner-died, so they
+    // are given up here rather than at thread exit, which comes later.
+    os2::GiveUpMutexesOfThisThread();
     {
         std::lock_guard<std::mutex> lock(thread->mutex);
         thread->ended = true;
@@ -52,21 +56,23 @@ void *Run(void *arg) {
 
 APIRET ErrorOf(int err) { return err == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_MAX_THRDS_REACHED; }
 
-APIRET Start(std::shared_ptr<Thread> thread, uint32_t stackSize) {
+using StartReference = std::unique_ptr<std::shared_ptr<Thread>>;
+
+// Starts the thread on its record; the start's reference passes to the
+// thread, or stays with the caller when no thread starts.
+APIRET Start(StartReference &owned, uint32_t stackSize) {
     pthread_attr_t attributes;
     if (int err = pthread_attr_init(&attributes); err != 0)
         return ErrorOf(err);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     int err = pthread_attr_setstacksize(&attributes, std::max(stackSize, kMinimumStack));
-    auto *arg = new std::shared_ptr<Thread>(std::move(thread));
     pthread_t started;
     if (err == 0)
-        err = pthread_create(&started, &attributes, Run, arg);
+        err = pthread_create(&started, &attributes, Run, owned.get());
     pthread_attr_destroy(&attributes);
-    if (err != 0) {
-        delete arg;
+    if (err != 0)
         return err == EINVAL ? APIRET{ERROR_INVALID_PARAMETER} : ErrorOf(err);
-    }
+    (void)owned.release(); // the thread's now
     return NO_ERROR;
 }
 
@@ -76,23 +82,31 @@ extern "C" OS2_EXPORT APIRET DosCreateThread(TID *tid, PFNTHREAD procedure, uint
                                              uint32_t stackSize) {
     if (tid == nullptr || procedure == nullptr || stackSize == 0 || (flags & ~STACK_COMMITTED) != 0)
         return ERROR_INVALID_PARAMETER;
+    // Everything the start needs is allocated before the record is added,
+    // and every failure after that removes it: *tid never names a thread
+    // that does not run.
+    StartReference owned;
+    uint32_t id = 0;
     try {
         auto thread = std::make_shared<Thread>();
         thread->procedure = procedure;
         thread->parameter = parameter;
-        uint32_t id = Threads().add(thread);
-        if (id == 0)
-            return ERROR_MAX_THRDS_REACHED;
-        // The identifier is out before the thread runs, so the new thread
-        // may read it through the caller's variable.
-        *tid = id;
-        APIRET rc = Start(std::move(thread), stackSize);
-        if (rc != NO_ERROR)
-            Threads().remove(id);
-        return rc;
+        owned = std::make_unique<std::shared_ptr<Thread>>(thread);
+        id = Threads().add(std::move(thread));
     } catch (const std::bad_alloc &) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
+    if (id == 0)
+        return ERROR_MAX_THRDS_REACHED;
+    // The identifier is out before the thread runs, so the new thread
+    // may read it through the caller's variable.
+    *tid = id;
+    APIRET rc = Start(owned, stackSize);
+    if (rc != NO_ERROR) {
+        Threads().remove(id);
+        *tid = 0;
+    }
+    return rc;
 }
 
 extern "C" OS2_EXPORT APIRET DosWaitThread(TID *tid, uint32_t option) {

@@ -21,6 +21,33 @@ TEST(RatefeedInfohost, PrintsTheSelectedRates) {
     EXPECT_EQ(server.connections(), 1);
 }
 
+// A nominal-1 currency without a name has the empty key; the host still
+// shows its value in every format that lists fields.
+TEST(RatefeedInfohost, ShowsTheCurrencyWithoutAName) {
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<ValCurs Date=\"02.01.2026\">"
+        "<Valute><CharCode>XDR</CharCode><Nominal>1</Nominal><Name></Name><Value>101,5</Value></Valute>"
+        "<Valute><CharCode>USD</CharCode><Nominal>1</Nominal><Name>US Dollar</Name><Value>78,7</Value></Valute>"
+        "</ValCurs>\n";
+    struct Case {
+        const char *format;
+        std::string shows;
+    } cases[] = {
+        {"text", "  :          XDR 101,5 rub\n  US Dollar: USD 78,7 rub\n"},
+        {"json", "[\"\",\"XDR 101,5 rub\"],[\"US Dollar\",\"USD 78,7 rub\"]"},
+        {"waybar", "\\n  : XDR 101,5 rub\\n  US Dollar: USD 78,7 rub"},
+        {"i3blocks", "ratefeed: XDR 101,5 rub USD 78,7 rub\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        loopback::Server server{loopback::Script{loopback::Step::send(loopback::response(200, "OK", document))}};
+        HostRun run = RunInfohost({"--once", "--format", c.format, "ratefeed", "cbr.list=XDR USD"},
+                                  {"RATEFEED_HOST=127.0.0.1:" + std::to_string(server.port())});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find(c.shows), std::string::npos) << run.out;
+    }
+}
+
 TEST(RatefeedInfohost, RefusesAMissingList) {
     HostRun run = RunInfohost({"--once", RATEFEED_PLUGIN}, {"RATEFEED_HOST=127.0.0.1:" + std::to_string(loopback::unusedPort())});
     EXPECT_EQ(run.exitCode, 3) << run.out;

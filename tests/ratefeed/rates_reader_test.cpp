@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CurrencyCase{"NominalOneIsLeftOut", Valute("USD", "1", "US Dollar", "78,7384"), "US Dollar",
                      "USD 78,7384 rub"},
+        CurrencyCase{"NominalOneWithoutNameHasTheEmptyKey", Valute("XDR", "1", "", "101,5"), "", "XDR 101,5 rub"},
         CurrencyCase{"NominalTenLeadsTheKey", Valute("EGP", "10", "Egyptian Pound", "16,5512"),
                      "10 Egyptian Pound", "EGP 16,5512 rub"},
         CurrencyCase{"LeadingZeroIsNotOne", Valute("AUD", "01", "Australian Dollar", "48,9"),

@@ -1,6 +1,7 @@
 // Modules by ordinal on built plug-ins, and the kinds of paths.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <dlfcn.h>
@@ -64,6 +65,70 @@ TEST(DosLoadModule, ErrorsHandlesAndNames) {
     EXPECT_EQ(DosFreeModule(first), NO_ERROR);
     EXPECT_EQ(DosFreeModule(first), static_cast<APIRET>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(DosQueryProcAddr(first, 12, nullptr, &procedure), static_cast<APIRET>(ERROR_INVALID_HANDLE));
+}
+
+// The folder a module loaded by its bare name came from (its
+// SearchModuleFolder), 0 when it did not load, -1 when it has no such entry.
+int FolderOf(const char *name) {
+    uint32_t module = 0;
+    if (SysModuleLoad(name, &module) != 1)
+        return 0;
+    void (*procedure)(void) = nullptr;
+    int folder = -1;
+    if (DosQueryProcAddr(module, 0, "SearchModuleFolder", &procedure) == NO_ERROR)
+        folder = reinterpret_cast<int (*)()>(procedure)();
+    SysModuleFree(module);
+    return folder;
+}
+
+// 0 when every bare name is found where the search order puts it.
+int CheckBareNames(bool withLibraryPath) {
+    struct Case {
+        const char *name;
+        int folder;
+    } cases[] = {
+        {"search_module", withLibraryPath ? 1 : 2}, // LD_LIBRARY_PATH comes before the run path
+        {"runpath_module", 3},
+        {"no_such_module", 0},
+    };
+    int failures = 0;
+    for (const Case &c : cases) {
+        int folder = FolderOf(c.name);
+        if (folder != c.folder) {
+            std::fprintf(stderr, "%s: folder %d, expected %d\n", c.name, folder, c.folder);
+            ++failures;
+        }
+    }
+    HMODULE module = 0;
+    char failed[32] = "";
+    if (DosLoadModule(failed, sizeof failed, "no_such_module", &module) != ERROR_MOD_NOT_FOUND ||
+        std::string(failed) != "no_such_module") {
+        std::fprintf(stderr, "a bare name found nowhere is not ERROR_MOD_NOT_FOUND with its name\n");
+        ++failures;
+    }
+    return failures;
+}
+
+// A bare module name is NAME.so in the first folder of the library search
+// path that holds it: LD_LIBRARY_PATH (as the process started with it, so
+// a child is started with it set), then the program's run path.
+TEST(SysModuleLoad, FindsABareNameAlongTheLibrarySearchPath) {
+    if (const char *set = std::getenv("LD_LIBRARY_PATH"); set == nullptr || std::strcmp(set, "") == 0) {
+        EXPECT_EQ(CheckBareNames(false), 0);
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child is a new process, its loader reads the variable
+    const std::string previous = std::getenv("LD_LIBRARY_PATH") != nullptr ? std::getenv("LD_LIBRARY_PATH") : "";
+    setenv("LD_LIBRARY_PATH", SEARCH_MODULE_DIR "/libpath", 1);
+    EXPECT_EXIT(std::exit(CheckBareNames(true)), testing::ExitedWithCode(0), "");
+    if (previous.empty())
+        unsetenv("LD_LIBRARY_PATH");
+    else
+        setenv("LD_LIBRARY_PATH", previous.c_str(), 1);
+    // A name with a dot or a slash is the loader's as it stands.
+    uint32_t module = 0;
+    EXPECT_EQ(SysModuleLoad("search_module.so", &module), 0u) << "not on the loader's own path";
+    ASSERT_EQ(SysModuleLoad(SEARCH_MODULE_DIR "/libpath/search_module.so", &module), 1u);
+    EXPECT_EQ(SysModuleFree(module), 0u);
 }
 
 TEST(DosQueryProcAddr, AModuleWithoutAnOrdinalTableAnswersByNameOnly) {

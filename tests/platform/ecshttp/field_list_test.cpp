@@ -71,7 +71,9 @@ const SetCase kSetCases[] = {
      {Set("Day", "Mon", FIELD_SET_APPEND), Set("Day", "Tue", FIELD_SET_APPEND), Set("DAY", "Sun")},
      {{"Day", "Sun"}, {"Day", "Tue"}}},
     {"EmptyValueIsAField", {Set("Empty", "")}, {{"Empty", ""}}},
-    {"EmptyKeyIsRefused", {Set("", "x", FIELD_SET_REPLACE, false)}, {}},
+    {"EmptyKeyIsAKey",
+     {Set("", "x"), Set("A", "1"), Set("", "y"), Set("", "z", FIELD_SET_APPEND)},
+     {{"", "y"}, {"A", "1"}, {"", "z"}}},
     {"UnknownModeIsRefused", {Set("A", "1", 2, false)}, {}},
     {"ClearEmptiesAndListStaysUsable", {Set("A", "1"), Clear(), Set("B", "2")}, {{"B", "2"}}},
     {"LineSplitsNameAndValue", {Line("Wind: from the N at 5 MPH")}, {{"Wind", "from the N at 5 MPH"}}},
@@ -81,7 +83,9 @@ const SetCase kSetCases[] = {
     {"LineDropsItsLineEnd", {Line("Temperature: 12 C\r\n")}, {{"Temperature", "12 C"}}},
     {"LineWithEmptyValue", {Line("Remark:")}, {{"Remark", ""}}},
     {"LineWithoutColonIsRefused", {Line("Station name not available", false)}, {}},
-    {"LineWithEmptyNameIsRefused", {Line(": value", false), Line("   : value", false)}, {}},
+    {"LineWithEmptyNameHasTheEmptyKey",
+     {Set("", "old"), Line(": value"), Line("   : other", true, FIELD_SET_APPEND)},
+     {{"", "value"}, {"", "other"}}},
     {"LineIsReadOnlyToItsLength", {Line("Key: valueMORE TEXT", true, FIELD_SET_REPLACE, 10)}, {{"Key", "value"}}},
     {"LineCutBeforeItsColonIsRefused", {Line("Key: value", false, FIELD_SET_REPLACE, 3)}, {}},
     {"LineStopsAtAZeroByte", {Line(std::string("A: b\0c", 6), true, FIELD_SET_REPLACE, 6)}, {{"A", "b"}}},
@@ -145,6 +149,26 @@ TEST_F(FieldList, GetOfAbsentKeyFailsAndLeavesEmptyText) {
     std::memcpy(buffer, "garbage", 8);
     EXPECT_NE(HTTPClntReqFldGet(list_, "rp5", buffer, sizeof buffer), 0u);
     EXPECT_STREQ(buffer, "");
+}
+
+// The empty key is a key: found by Get, carried by Copy, and not the same
+// as an absent key.
+TEST_F(FieldList, EmptyKeyIsReadAndCopiedLikeAnyOther) {
+    char buffer[16];
+    EXPECT_NE(HTTPClntReqFldGet(list_, "", buffer, sizeof buffer), 0u) << "no field yet";
+    ASSERT_EQ(HTTPClntReqFldSet(list_, "USD", "90.1", FIELD_SET_APPEND), 0u);
+    ASSERT_EQ(HTTPClntReqFldSet(list_, "", "XDR 101,5", FIELD_SET_REPLACE), 0u);
+    EXPECT_EQ(HTTPClntReqFldGet(list_, "", buffer, sizeof buffer), 0u);
+    EXPECT_STREQ(buffer, "XDR 101,5");
+
+    uint32_t copy = FIELD_LIST_NONE;
+    ASSERT_EQ(HTTPClntReqFldCreate(&copy), 0u);
+    EXPECT_EQ(HTTPClntReqFldCopy(copy, list_, 0), 0u);
+    EXPECT_EQ(FieldsOf(copy), (Fields{{"USD", "90.1"}, {"", "XDR 101,5"}}));
+    EXPECT_EQ(HTTPClntReqFldDestroy(copy), 0u);
+
+    EXPECT_NE(HTTPClntReqFldSet(list_, nullptr, "x", FIELD_SET_REPLACE), 0u) << "no key at all is refused";
+    EXPECT_NE(HTTPClntReqFldGet(list_, nullptr, buffer, sizeof buffer), 0u);
 }
 
 TEST_F(FieldList, ValuesAreCopiedIn) {

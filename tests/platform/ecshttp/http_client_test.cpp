@@ -204,17 +204,62 @@ TEST_P(HttpFetch, EndsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Ecshttp, HttpFetch, ::testing::ValuesIn(kFetchCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A server that sends a byte every 50 ms never lets the stall timer run
-// out; the whole download's time still ends it, with the stall's code.
+// text sent one byte every everyMs ms, behind a head sent at once.
+Script DripBytes(const std::string &head, const std::string &text, int everyMs, const std::string &rest) {
+    Script script{Step::send(head)};
+    for (char c : text) {
+        script.push_back(Step::pause(everyMs));
+        script.push_back(Step::send(std::string(1, c)));
+    }
+    script.push_back(Step::send(rest));
+    return script;
+}
+
+// Every byte from the server counts against the stall time-out, those of
+// the response head too: a head that takes longer than the time-out (and
+// than connect and stall time-out together, which rule before the first
+// line) but never pauses for as long is read whole.
+TEST_F(HttpClient, HeadDrippedPastTheStallTimeOutIsRead) {
+    struct Case {
+        const char *what;
+        Script script;
+    } cases[] = {
+        {"status line", DripBytes("", "HTTP/1.1 200 OK\r\n", 150, "Content-Length: 2\r\n\r\nok")},
+        {"header line", DripBytes("HTTP/1.1 200 OK\r\nX-Slow: ", "abcdefghijkl", 150,
+                                  "\r\nContent-Length: 2\r\n\r\nok")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        loopback::Server server(c.script);
+        HTTPClntSetTimeouts(600, 600); // a head of 1.8 s or more, a byte every 0.15 s
+        Outcome out = Fetch(server.url("/slow-head"));
+        EXPECT_EQ(out.end, HTTP_COMPLETE);
+        EXPECT_EQ(out.body, "ok");
+    }
+}
+
+// A server that sends a byte every 50 ms, of the body or of the head,
+// never lets the stall timer run out; the whole download's time still ends
+// it, with the stall's code.
 TEST_F(HttpClient, DripPastTheDeadlineStalls) {
-    // 20 s of drip, cut short when the server goes.
-    loopback::Server server(loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 400, 50));
-    HTTPClntSetTimeouts(kTestConnectMs, 300);
-    HTTPClntSetDeadline(800);
-    auto start = Clock::now();
-    Outcome out = Fetch(server.url("/drip"));
-    EXPECT_EQ(out.end, HTTP_STALLED);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the deadline, not the end of the drip";
+    struct Case {
+        const char *what;
+        Script script; // 20 s of drip, cut short when the server goes
+    } cases[] = {
+        {"body", loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 400, 50)},
+        {"head", DripBytes("HTTP/1.1 200 OK\r\nX-Slow: ", std::string(400, 'a'), 50, "\r\n\r\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        loopback::Server server(c.script);
+        HTTPClntSetTimeouts(kTestConnectMs, 300);
+        HTTPClntSetDeadline(800);
+        auto start = Clock::now();
+        Outcome out = Fetch(server.url("/drip"));
+        EXPECT_EQ(out.end, HTTP_STALLED);
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(800)) << "the deadline, not the stall time-out";
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the deadline, not the end of the drip";
+    }
 }
 
 // The deadline holds too while unread body is always at hand: a reader
