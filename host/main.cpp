@@ -4,7 +4,10 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "cancel_signal.h"
 #include "config.h"
@@ -52,14 +55,11 @@ class CancelSemaphore {
 };
 
 TempDirectory *g_tempDirectory = nullptr; // for the exit on a second signal
-CancelOnSignal *g_signals = nullptr;
 
 void RemoveTempDirectory() {
     if (g_tempDirectory != nullptr)
         g_tempDirectory->removeFiles();
 }
-
-bool Cancelled() { return g_signals != nullptr && g_signals->fired(); }
 
 int ShowInfo(const HostOptions &options) {
     std::string searched;
@@ -156,9 +156,9 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
     CancelOnSignal signals;
     if (!signals.start(cancel.handle(), RemoveTempDirectory))
         return Fail(kExitHost, HostText("cannot watch for signals"));
-    g_signals = &signals;
 
     int code;
+    bool abandoned = false;
     {
         InstanceSet instances;
         if (!instances.start(config.instances, baseDir, HostServicesFor(tempDirectory), &error, &code)) {
@@ -169,15 +169,22 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             settings.intervalSeconds = options.intervalSeconds;
             settings.format = options.format;
             settings.prefs = PrefsOf(config.display);
-            OutputStream output(options.format, options.shortTemplate, options.once);
-            code = RunRounds(instances, output, settings, cancel.handle(), Cancelled);
-            if (options.printStore && code != kExitOutput)
+            auto output = std::make_unique<OutputStream>(options.format, options.shortTemplate, options.once);
+            code = RunInstances(instances, *output, settings, cancel.handle(), signals, &abandoned);
+            if (abandoned)
+                output.release(); // a thread left behind may still use it
+            else if (options.printStore && code != kExitOutput)
                 WriteOutput("\n" + instances.storedSettings());
         }
-    } // Done and DoneModule before the directory goes
+    } // Done and DoneModule before the directory goes (not for an abandoned instance)
     signals.stop();
-    g_signals = nullptr;
     g_tempDirectory = nullptr;
+    if (abandoned) {
+        // A worker still runs module code: no unloading, no destructors of
+        // the libraries it uses. Only the private folder goes.
+        tempDirectory.remove();
+        _exit(code);
+    }
     return code;
 }
 
