@@ -19,7 +19,7 @@
 
 // The first output waits this long at most for every instance's first
 // answer, so that a bar does not flash "waiting" for a quick download.
-constexpr std::chrono::milliseconds kFirstOutputGrace{500};
+constexpr std::chrono::milliseconds kFirstOutputGrace{200};
 
 class OutputWriter {
   public:

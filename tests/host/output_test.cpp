@@ -219,6 +219,7 @@ TEST_F(Output, StaleJsonKeepsFieldsAndGivesTheAge) {
     host.signal(SIGTERM);
     HostRun run = host.finish();
     std::vector<json> objects = JsonLines(run.out);
+    std::erase_if(objects, [](const json &object) { return object["status"] == "waiting"; }); // a slow start
     ASSERT_GE(objects.size(), 2u) << run.out;
     EXPECT_EQ(objects[0]["status"], "ok");
     EXPECT_TRUE(objects[0]["stale"].is_null());
