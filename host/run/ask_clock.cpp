@@ -10,17 +10,17 @@ long long MinuteOf(std::chrono::system_clock::time_point t) {
 
 } // namespace
 
-AskClock::AskClock(unsigned intervalSeconds)
-    : interval_(intervalSeconds), wall_(std::chrono::system_clock::now()), steady_(std::chrono::steady_clock::now()),
+AskClock::AskClock(unsigned intervalSeconds, AskClocks clocks)
+    : clocks_(clocks), interval_(intervalSeconds), wall_(clocks.wall()), steady_(clocks.steady()),
       minute_(MinuteOf(wall_)), nextInterval_(steady_ + std::chrono::seconds(intervalSeconds)) {}
 
 uint32_t AskClock::waitMs() const {
     using namespace std::chrono;
     milliseconds left;
     if (interval_ != 0) {
-        left = duration_cast<milliseconds>(nextInterval_ - steady_clock::now());
+        left = duration_cast<milliseconds>(nextInterval_ - clocks_.steady());
     } else {
-        long long ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+        long long ms = duration_cast<milliseconds>(clocks_.wall().time_since_epoch()).count();
         left = milliseconds(60000 - ms % 60000 + 20); // just past the start of the next minute
     }
     return static_cast<uint32_t>(std::clamp<long long>(left.count(), 1, 1000));
@@ -28,8 +28,8 @@ uint32_t AskClock::waitMs() const {
 
 bool AskClock::due() {
     using namespace std::chrono;
-    system_clock::time_point wall = system_clock::now();
-    steady_clock::time_point steady = steady_clock::now();
+    system_clock::time_point wall = clocks_.wall();
+    steady_clock::time_point steady = clocks_.steady();
     auto drift = (wall - wall_) - duration_cast<system_clock::duration>(steady - steady_);
     bool jumped = drift > kClockJump || drift < -kClockJump;
     wall_ = wall;

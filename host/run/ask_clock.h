@@ -7,9 +7,15 @@
 #include <chrono>
 #include <cstdint>
 
+// The two clocks it reads (the tests' own in tests).
+struct AskClocks {
+    std::chrono::system_clock::time_point (*wall)() = std::chrono::system_clock::now;
+    std::chrono::steady_clock::time_point (*steady)() = std::chrono::steady_clock::now;
+};
+
 class AskClock {
   public:
-    explicit AskClock(unsigned intervalSeconds);
+    explicit AskClock(unsigned intervalSeconds, AskClocks clocks = {});
     // Milliseconds until the next look: at most a second, so that a jump is
     // seen soon.
     uint32_t waitMs() const;
@@ -17,6 +23,7 @@ class AskClock {
     bool due();
 
   private:
+    AskClocks clocks_;
     unsigned interval_; // seconds; 0: every minute of the wall clock
     std::chrono::system_clock::time_point wall_;
     std::chrono::steady_clock::time_point steady_;

@@ -14,6 +14,7 @@
 #include "click_input.h"
 #include "os2api.h"
 #include "output_writer.h"
+#include "retry_delays.h"
 #include "translation.h"
 #include "view_board.h"
 #include "workers.h"
@@ -107,6 +108,7 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
     workerSettings.cancel = cancel;
     workerSettings.prefs = settings.prefs;
     workerSettings.once = settings.once;
+    workerSettings.second = RetrySecond();
     auto workers = std::make_unique<WorkerSet>(instances, *board, workerSettings);
     std::unique_ptr<OutputWriter> writer;
     std::string error;

@@ -61,7 +61,7 @@ class WorkerSet::Worker {
 };
 
 bool WorkerSet::Worker::next(bool *recreate) {
-    const auto gap = RetrySecond() * kLeastRecreateGap.count();
+    const auto gap = set_.settings_.second * kLeastRecreateGap.count();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         if (stopping_)
@@ -111,8 +111,8 @@ void WorkerSet::Worker::run() {
         set_.board_.answered(index_);
         if (outcome == UpdateOutcome::Cancelled || settings.once)
             break;
-        if (outcome == UpdateOutcome::Failure && !settings.once) {
-            auto delay = RetrySecond() * RetryDelay(failures++).count();
+        if (outcome == UpdateOutcome::Failure) {
+            auto delay = settings.second * RetryDelay(failures++).count();
             std::lock_guard<std::mutex> lock(mutex_);
             retryAt_ = Clock::now() + delay;
         } else if (outcome == UpdateOutcome::Data) {

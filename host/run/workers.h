@@ -24,6 +24,7 @@ struct WorkerSettings {
     uint32_t cancel = 0;  // posted when the run ends
     DisplayPrefs prefs{};
     bool once = false;    // one Update each, then the worker ends
+    std::chrono::milliseconds second{1000}; // one second of the retry delays (RetrySecond)
 };
 
 class WorkerSet : public RefreshRequests {
