@@ -79,6 +79,10 @@ bool IsStaging(const char *name) {
 // be taken (then *lockFd holds it), or it has no lock and its maker is gone.
 bool Abandoned(int parent, const char *name, const struct stat &info, int *lockFd) {
     *lockFd = -1;
+    // A folder being made has its lock file a moment before the lock: only
+    // an old one is left over.
+    if (IsStaging(name) && std::time(nullptr) - info.st_mtime <= kStagingAbandonedSeconds)
+        return false;
     int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0)
         return false;
@@ -95,8 +99,8 @@ bool Abandoned(int parent, const char *name, const struct stat &info, int *lockF
     }
     if (openError != ENOENT)
         return false;
-    if (IsStaging(name)) // being made by another start, unless it is old
-        return std::time(nullptr) - info.st_mtime > kStagingAbandonedSeconds;
+    if (IsStaging(name))
+        return true;
     pid_t pid = OwnerPid(name); // an older infohost's folder, without a lock
     return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
 }

@@ -71,6 +71,52 @@ TEST_F(Run, AServiceDownAtStartIsAskedAgainUntilItAnswers) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
+// How many times the fake module's Init ran.
+int Inits(const fs::path &trace) {
+    int count = 0;
+    for (const std::string &line : Lines(ReadFile(trace)))
+        count += line == "Init";
+    return count;
+}
+
+// A service that keeps failing is asked again ever more rarely: retries
+// after 15 s, 30 s, 1 min... (here tenths of that), each a new instance.
+TEST_F(Run, RetriesComeEverMoreRarely) {
+    std::vector<std::string> environment = env();
+    environment.push_back("INFOHOST_TEST_RETRY_SECOND_MS=20"); // 0.3 s, 0.6 s, 1.2 s, 2.4 s
+    HostProcess host({"--format", "json", FAKE_FEED, "test.value=1", "test.script=error"}, environment);
+    ASSERT_TRUE(testwait::Eventually([&] { return Inits(trace()) >= 3; })) << ReadFile(trace());
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    int inits = Inits(trace()); // at least 1.5 s in: a fixed 0.3 s pace would have made 6
+    EXPECT_LE(inits, 4) << ReadFile(trace());
+    host.signal(SIGTERM);
+    HostRun run = host.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(ReadFile(trace()).find("Init\nUpdate\nGetResult\nDone\nInit\nUpdate\n"), std::string::npos)
+        << "Done, then Init, then the download: " << ReadFile(trace());
+}
+
+// SIGUSR1 over and over: one re-creation at once, the next only after the
+// least gap (3 s here), however many signals came.
+TEST_F(Run, RefreshesComeNoCloserThanTheLeastGap) {
+    std::vector<std::string> environment = env();
+    environment.push_back("INFOHOST_TEST_RETRY_SECOND_MS=200");
+    HostProcess host({"--format", "json", FAKE_FEED, "test.value=1"}, environment);
+    ASSERT_TRUE(host.readUntil("\"status\":\"ok\"")) << host.output();
+    for (int i = 0; i < 5; ++i) {
+        host.signal(SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(testwait::Eventually([&] { return Inits(trace()) == 2; })) << ReadFile(trace());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Inits(trace()), 2) << "a second re-creation within the gap";
+    EXPECT_TRUE(testwait::Eventually([&] { return Inits(trace()) == 3; })) << "the refresh asked for within the gap";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Inits(trace()), 3);
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
 // Three reports arrive while a fourth service holds its connection open
 // without a word: the bar shows them at once, the silent one as waiting.
 TEST_F(Run, AServiceThatNeverAnswersHoldsUpOnlyItsOwnInstance) {
