@@ -10,6 +10,7 @@
   SIGUSR1          from the signal to the new request at the server
   closed reader    from closing the output pipe to the exit, nothing changing
   full pipe        40 instances, nobody reading: from SIGTERM to the exit
+  deaf download    an Update that ignores the cancel: from SIGTERM to the exit
 
 Usage: bench/run_timing.py [BUILD_DIR]   (default: build)
 """
@@ -191,6 +192,18 @@ def full_pipe(scratch):
     return (time.monotonic() - sent) * 1000, code
 
 
+def deaf_download(scratch):
+    ready = os.path.join(scratch, "ready-deaf")
+    p = start(["--format", "json", FAKE_FEED, "test.value=1", "test.stall=30000", "test.ready=" + ready], {},
+              scratch)
+    while not os.path.exists(ready):
+        time.sleep(0.005)
+    sent = time.monotonic()
+    p.send_signal(signal.SIGTERM)
+    code = p.wait(10)
+    return (time.monotonic() - sent) * 1000, code
+
+
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         first, others, curl = first_output(scratch)
@@ -201,6 +214,8 @@ def main():
         print("closed reader to exit: %.0f ms" % closed_reader(scratch))
         latency, code = full_pipe(scratch)
         print("SIGTERM with a full pipe to exit: %.0f ms (exit status %d)" % (latency, code))
+        latency, code = deaf_download(scratch)
+        print("SIGTERM during a download deaf to it, to exit: %.0f ms (exit status %d)" % (latency, code))
         print("data after the service came back (default retries): %.0f ms" % recovery(scratch))
 
 
