@@ -1,5 +1,6 @@
 #include "output_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
