@@ -90,13 +90,14 @@ bool ReadFields(uint32_t list, Fields *fields) {
 
 InstanceSet::InstanceSet() = default;
 
-InstanceSet::~InstanceSet() { stop(); }
+InstanceSet::~InstanceSet() { end(); }
 
-void InstanceSet::stop() {
+void InstanceSet::end() {
+    bool anyAbandoned = false;
     for (auto &instance : instances_) {
         if (instance->abandoned) {
             instance->module->abandoned = true;
-            instance.release(); // its block is still in use
+            anyAbandoned = true;
             continue;
         }
         if (instance->block != nullptr) {
@@ -105,16 +106,16 @@ void InstanceSet::stop() {
             instance->block = nullptr;
         }
     }
-    instances_.clear();
     for (auto &module : modules_) {
-        if (module->abandoned) {
-            module.release(); // a thread still runs its code
-            continue;
-        }
+        if (module->abandoned)
+            continue; // a thread still runs its code
         if (module->initialised && module->loaded.entries().DoneModule != nullptr)
             module->loaded.entries().DoneModule();
         module->initialised = false;
     }
+    if (anyAbandoned)
+        return; // everything stays as it is until the process ends
+    instances_.clear();
     modules_.clear();
 }
 

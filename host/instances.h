@@ -37,7 +37,7 @@ enum class UpdateOutcome {
 class InstanceSet {
   public:
     InstanceSet();
-    ~InstanceSet(); // Done for every instance, then DoneModule, then unload
+    ~InstanceSet(); // end(), then unload
     InstanceSet(const InstanceSet &) = delete;
     InstanceSet &operator=(const InstanceSet &) = delete;
 
@@ -60,6 +60,10 @@ class InstanceSet {
     // Instance i is still inside a call that will not return in time: no
     // Done for it, and its module is neither ended nor unloaded.
     void abandon(std::size_t i);
+    // Done for every instance, then DoneModule. With an abandoned instance
+    // the rest stays as it is, and the set must never be destroyed (the
+    // caller ends the process with _exit): its thread may still read it.
+    void end();
 
     // Each instance's settings as Store gives them back, as config sections.
     std::string storedSettings() const;
@@ -67,7 +71,6 @@ class InstanceSet {
   private:
     struct Module;
     struct Instance;
-    void stop();
     bool init(Instance &instance, std::string *error, int *code);
 
     std::vector<std::unique_ptr<Module>> modules_;

@@ -160,8 +160,8 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
     int code;
     bool abandoned = false;
     {
-        InstanceSet instances;
-        if (!instances.start(config.instances, baseDir, HostServicesFor(tempDirectory), &error, &code)) {
+        auto instances = std::make_unique<InstanceSet>();
+        if (!instances->start(config.instances, baseDir, HostServicesFor(tempDirectory), &error, &code)) {
             Fail(code, error);
         } else {
             RunSettings settings;
@@ -170,11 +170,14 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             settings.format = options.format;
             settings.prefs = PrefsOf(config.display);
             auto output = std::make_unique<OutputStream>(options.format, options.shortTemplate, options.once);
-            code = RunInstances(instances, *output, settings, cancel.handle(), signals, &abandoned);
-            if (abandoned)
-                output.release(); // a thread left behind may still use it
-            else if (options.printStore && code != kExitOutput)
-                WriteOutput("\n" + instances.storedSettings());
+            code = RunInstances(*instances, *output, settings, cancel.handle(), signals, &abandoned);
+            if (abandoned) { // a thread left behind may still use them
+                output.release();
+                instances->end();
+                instances.release();
+            } else if (options.printStore && code != kExitOutput) {
+                WriteOutput("\n" + instances->storedSettings());
+            }
         }
     } // Done and DoneModule before the directory goes (not for an abandoned instance)
     signals.stop();
@@ -182,7 +185,7 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
     if (abandoned) {
         // A worker still runs module code: no unloading, no destructors of
         // the libraries it uses. Only the private folder goes.
-        tempDirectory.remove();
+        tempDirectory.removeFiles();
         _exit(code);
     }
     return code;

@@ -1,7 +1,9 @@
 // infohost over time, as a bar runs it: a service down at start and back
-// later, one that never answers beside good ones, SIGUSR1, a reader that
-// goes away or does not read, a private folder that vanishes, a download
-// deaf to the cancel, and the folder's lock across PID namespaces.
+// later, one that never answers beside good ones, retries and SIGUSR1, a
+// reader that goes away, signals with standard error closed or full, a
+// private folder that vanishes, and the folder's lock across PID
+// namespaces. (A full output pipe and a download deaf to the cancel are in
+// threads_test.cpp, for ThreadSanitizer.)
 #include <chrono>
 #include <csignal>
 #include <sstream>
@@ -172,38 +174,6 @@ TEST_F(Run, AReaderThatClosesEndsTheRunWhileNothingChanges) {
     HostRun run = host.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(ReadFile(trace()).ends_with("\nDone\nDoneModule\n")) << ReadFile(trace());
-    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
-}
-
-// Forty instances with news every second and a reader that reads nothing:
-// the writer blocks on the full pipe; SIGTERM still ends infohost.
-TEST_F(Run, ASignalEndsTheRunWhileTheOutputPipeIsFull) {
-    std::string text;
-    for (int i = 0; i < 40; ++i)
-        text += "[i" + std::to_string(i) + "]\nmodule = " FAKE_FEED "\ntest.value = " + std::to_string(i) + "\n\n";
-    HostProcess host({"--interval", "1", "--format", "json", "--config", config(text).string()}, env());
-    ASSERT_TRUE(testwait::Eventually([&] { return host.unreadOutput() >= 60000; }))
-        << "the pipe never filled: " << host.unreadOutput();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the next rounds block the writer
-    host.signal(SIGTERM);
-    EXPECT_TRUE(host.exitsWithin(10000)) << "a blocked write held up the end";
-    HostRun run = host.finish();
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
-}
-
-// A signal while a download ignores the cancel: infohost ends anyway,
-// without Done for that instance (and without DoneModule for its module).
-TEST_F(Run, ASignalEndsTheRunWhileADownloadIsDeafToIt) {
-    HostProcess host({"--format", "json", FAKE_FEED, "test.value=1", "test.stall=30000",
-                      "test.ready=" + ready().string()},
-                     env());
-    ASSERT_TRUE(waitForReady());
-    host.signal(SIGTERM);
-    EXPECT_TRUE(host.exitsWithin(10000)) << "waited for the stalled Update";
-    HostRun run = host.finish();
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(trace()), "InitModule\nInit\nUpdate\n");
     EXPECT_TRUE(leftovers().empty()) << leftovers().front();
 }
 
