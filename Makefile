@@ -48,6 +48,7 @@ bench: build
 	python3 bench/reader_ratios.py $(BUILD)/bin/readers_bench
 	$(BUILD)/bin/download_bench
 	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)
+	python3 bench/run_timing.py $(BUILD)
 	$(BUILD)/bin/soak_bench $(SOAK_CYCLES)
 
 # Installs into PREFIX (default /usr/local); uninstall removes what the last

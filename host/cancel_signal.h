@@ -1,14 +1,17 @@
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE post the cancel semaphore
-// that Update watches. The signals are taken by a thread of their own
-// (sigwait), so the posting is an ordinary call, not work inside a signal
-// handler. A SIGPIPE raised by a write to a closed pipe stays pending on the
-// writing thread; the write then fails with EPIPE, which the writer
-// handles the same way.
+// that Update watches; SIGUSR1 asks every instance again. The signals are
+// taken by a thread of their own (sigwait), so the posting is an ordinary
+// call, not work inside a signal handler. A SIGPIPE raised by a write to a
+// closed pipe stays pending on the writing thread; the write then fails
+// with EPIPE, which the writer handles the same way.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
+
+class RefreshRequests;
 
 class CancelOnSignal {
   public:
@@ -26,6 +29,9 @@ class CancelOnSignal {
     bool start(uint32_t semaphore, void (*lastWords)(void));
     void stop();
     bool fired() const { return fired_; }
+    // Where SIGUSR1 goes (nullptr: nowhere); set and cleared around the
+    // life of the workers.
+    void refreshTo(RefreshRequests *requests);
 
   private:
     void run();
@@ -35,4 +41,6 @@ class CancelOnSignal {
     void (*lastWords_)(void) = nullptr;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> fired_{false};
+    std::mutex refreshLock_; // refreshTo(nullptr) waits out a refresh in progress
+    RefreshRequests *refresh_ = nullptr;
 };

@@ -8,7 +8,9 @@
 
 namespace {
 
-const TempDirectory *g_directory = nullptr; // the services carry no context
+TempDirectory *g_directory = nullptr; // the services carry no context
+// Slot 2 runs inside an Update, on the thread of that instance.
+thread_local std::string t_folderFailure;
 std::atomic<uint32_t> g_nextName{0};
 
 uint32_t Translate(const char *text, char *out, uint32_t size) { return TranslateText(text, out, size); }
@@ -28,6 +30,11 @@ void TimeOfDayNow(TimeOfDay *now) {
 uint32_t TempFileName(char *out, uint32_t size) {
     if (g_directory == nullptr || g_directory->path().empty() || out == nullptr || size == 0)
         return 0;
+    std::string why;
+    if (!g_directory->ensure(&why)) {
+        t_folderFailure = why;
+        return 0;
+    }
     char name[512];
     std::size_t length = TextFormat(name, sizeof name, "%s/download-%u.tmp", g_directory->path().c_str(),
                                     static_cast<unsigned>(g_nextName.fetch_add(1) + 1));
@@ -59,7 +66,13 @@ int32_t CelsiusToFahrenheit(int32_t celsius) {
     return static_cast<int32_t>(degrees);
 }
 
-const HostServices *HostServicesFor(const TempDirectory &directory) {
+std::string TakeTempFolderFailure() {
+    std::string failure;
+    failure.swap(t_folderFailure);
+    return failure;
+}
+
+const HostServices *HostServicesFor(TempDirectory &directory) {
     g_directory = &directory;
     return &g_services;
 }

@@ -4,7 +4,9 @@
 #include <ctime>
 
 #include "ecshttp.h"
+#include "host_services.h"
 #include "known_modules.h"
+#include "os2api.h"
 #include "sanitize.h"
 #include "translation.h"
 
@@ -56,6 +58,7 @@ struct InstanceSet::Module {
     LoadedModule loaded;
     const PluginInfo *info = nullptr;
     bool initialised = false;
+    bool abandoned = false; // an instance of it is stuck in a call
 };
 
 struct InstanceSet::Instance {
@@ -64,7 +67,8 @@ struct InstanceSet::Instance {
     void *block = nullptr; // after a successful Init only
     FieldList settings;
     FieldList output;
-    InstanceView view;
+    InstanceView firstView;
+    bool abandoned = false;
 };
 
 bool ReadFields(uint32_t list, Fields *fields) {
@@ -86,22 +90,32 @@ bool ReadFields(uint32_t list, Fields *fields) {
 
 InstanceSet::InstanceSet() = default;
 
-InstanceSet::~InstanceSet() { stop(); }
+InstanceSet::~InstanceSet() { end(); }
 
-void InstanceSet::stop() {
+void InstanceSet::end() {
+    bool anyAbandoned = false;
     for (auto &instance : instances_) {
+        if (instance->abandoned) {
+            instance->module->abandoned = true;
+            anyAbandoned = true;
+            continue;
+        }
         if (instance->block != nullptr) {
             instance->module->loaded.entries().Done(instance->block);
             std::free(instance->block);
             instance->block = nullptr;
         }
     }
-    instances_.clear();
     for (auto &module : modules_) {
+        if (module->abandoned)
+            continue; // a thread still runs its code
         if (module->initialised && module->loaded.entries().DoneModule != nullptr)
             module->loaded.entries().DoneModule();
         module->initialised = false;
     }
+    if (anyAbandoned)
+        return; // everything stays as it is until the process ends
+    instances_.clear();
     modules_.clear();
 }
 
@@ -143,10 +157,10 @@ bool InstanceSet::start(const std::vector<InstanceConfig> &instances, const std:
         auto instance = std::make_unique<Instance>();
         instance->module = module;
         instance->config = config;
-        instance->view.name = config.name;
-        instance->view.module = ModuleName(config.module);
-        if (const KnownModule *known = FindKnownModule(instance->view.module))
-            instance->view.shortTemplate = known->shortTemplate;
+        instance->firstView.name = config.name;
+        instance->firstView.module = ModuleName(config.module);
+        if (const KnownModule *known = FindKnownModule(instance->firstView.module))
+            instance->firstView.shortTemplate = known->shortTemplate;
         instances_.push_back(std::move(instance));
     }
     for (auto &module : modules_) {
@@ -155,7 +169,6 @@ bool InstanceSet::start(const std::vector<InstanceConfig> &instances, const std:
         module->initialised = true;
     }
     for (auto &instance : instances_) {
-        const EntryPoints &entries = instance->module->loaded.entries();
         if (!instance->settings.ok() || !instance->output.ok()) {
             *error = HostText("cannot create field lists");
             *code = kExitHost;
@@ -164,66 +177,95 @@ bool InstanceSet::start(const std::vector<InstanceConfig> &instances, const std:
         for (const Setting &setting : instance->config.settings)
             HTTPClntReqFldSet(instance->settings.handle(), setting.key.c_str(), setting.value.c_str(),
                               FIELD_SET_REPLACE);
-        // calloc: the block is suitably aligned for any record; never size 0.
-        uint32_t size = instance->module->info->instanceSize;
-        void *block = std::calloc(1, size > 0 ? size : 1);
-        if (block == nullptr) {
-            *error = HostText("cannot allocate an instance");
-            *code = kExitHost;
+        if (!init(*instance, error, code))
             return false;
-        }
-        uint32_t result = entries.Init(instance->settings.handle(), block);
-        if (result != INIT_READY) {
-            std::free(block); // no other entry point for this block, not even Done
-            *error = InitRefusal(instance->config, result);
-            return false;
-        }
-        instance->block = block;
     }
     return true;
 }
 
-bool InstanceSet::round(uint32_t cancel, bool (*cancelled)(void), const DisplayPrefs &prefs) {
-    bool any = false;
-    for (auto &instance : instances_) {
-        if (cancelled())
-            break;
-        const EntryPoints &entries = instance->module->loaded.entries();
-        if (entries.Update(instance->block, cancel) != 1)
-            continue;
-        any = true;
-        InstanceView &view = instance->view;
-        HTTPClntReqFldClear(instance->output.handle());
-        uint32_t handedOver = entries.GetResult(instance->block, &prefs, instance->output.handle());
-        Fields fields;
-        bool readable = ReadFields(instance->output.handle(), &fields);
-        const std::string *error = nullptr;
-        for (const auto &[key, value] : fields) {
-            if (key == "ERROR" && error == nullptr)
-                error = &value;
-        }
-        if (cancelled())
-            view.error = HostText("cancelled"); // the module's own text would read like a fault
-        else if (handedOver != 0 || !readable)
-            view.error = HostText("the module did not hand over its results");
-        else if (error != nullptr)
-            view.error = error->empty() ? HostText("the download failed") : *error;
-        else if (fields.empty())
-            view.error = HostText("no data in the reply");
-        else {
-            view.error.clear();
-            view.fields = std::move(fields);
-            view.fetched = std::time(nullptr);
-        }
+bool InstanceSet::init(Instance &instance, std::string *error, int *code) {
+    // calloc: the block is suitably aligned for any record; never size 0.
+    uint32_t size = instance.module->info->instanceSize;
+    void *block = std::calloc(1, size > 0 ? size : 1);
+    if (block == nullptr) {
+        *error = HostText("cannot allocate an instance");
+        *code = kExitHost;
+        return false;
     }
-    return any;
+    uint32_t result = instance.module->loaded.entries().Init(instance.settings.handle(), block);
+    if (result != INIT_READY) {
+        std::free(block); // no other entry point for this block, not even Done
+        *error = InitRefusal(instance.config, result);
+        *code = kExitModule;
+        return false;
+    }
+    instance.block = block;
+    return true;
 }
 
-std::vector<const InstanceView *> InstanceSet::views() const {
-    std::vector<const InstanceView *> result;
-    for (const auto &instance : instances_)
-        result.push_back(&instance->view);
-    return result;
+bool InstanceSet::recreate(std::size_t i, std::string *error) {
+    Instance &instance = *instances_[i];
+    if (instance.block != nullptr) {
+        instance.module->loaded.entries().Done(instance.block);
+        std::free(instance.block);
+        instance.block = nullptr;
+    }
+    int code = 0;
+    return init(instance, error, &code);
+}
+
+void InstanceSet::abandon(std::size_t i) { instances_[i]->abandoned = true; }
+
+InstanceView InstanceSet::firstView(std::size_t i) const { return instances_[i]->firstView; }
+
+namespace {
+
+bool Posted(uint32_t semaphore) { return DosWaitEventSem(semaphore, SEM_IMMEDIATE_RETURN) == NO_ERROR; }
+
+} // namespace
+
+UpdateOutcome InstanceSet::update(std::size_t i, uint32_t cancel, const DisplayPrefs &prefs, InstanceView *view) {
+    Instance &instance = *instances_[i];
+    if (instance.block == nullptr)
+        return UpdateOutcome::Nothing; // Init refused it again; a retry follows
+    const EntryPoints &entries = instance.module->loaded.entries();
+    TakeTempFolderFailure(); // a note from an earlier call is not this one's
+    uint32_t updated = entries.Update(instance.block, cancel);
+    std::string folderFailure = TakeTempFolderFailure();
+    if (updated != 1) {
+        if (folderFailure.empty())
+            return UpdateOutcome::Nothing;
+        view->error = folderFailure; // the module saw no file name and fetched nothing
+        return UpdateOutcome::Failure;
+    }
+    HTTPClntReqFldClear(instance.output.handle());
+    uint32_t handedOver = entries.GetResult(instance.block, &prefs, instance.output.handle());
+    Fields fields;
+    bool readable = ReadFields(instance.output.handle(), &fields);
+    const std::string *error = nullptr;
+    for (const auto &[key, value] : fields) {
+        if (key == "ERROR" && error == nullptr)
+            error = &value;
+    }
+    UpdateOutcome outcome = UpdateOutcome::Failure;
+    if (Posted(cancel)) {
+        view->error = HostText("cancelled"); // the module's own text would read like a fault
+        outcome = UpdateOutcome::Cancelled;
+    } else if (!folderFailure.empty())
+        view->error = folderFailure;
+    else if (handedOver != 0 || !readable)
+        view->error = HostText("the module did not hand over its results");
+    else if (error != nullptr)
+        view->error = error->empty() ? HostText("the download failed") : *error;
+    else if (fields.empty())
+        view->error = HostText("no data in the reply");
+    else {
+        view->error.clear();
+        view->fields = std::move(fields);
+        view->fetched = std::time(nullptr);
+        outcome = UpdateOutcome::Data;
+    }
+    return outcome;
 }
 
 std::string InstanceSet::storedSettings() const {

@@ -1,8 +1,11 @@
 // The configured instances: their modules loaded once each, InitModule
 // before any Init, every instance's Update, GetResult and Store, then Done
-// and DoneModule in the end.
+// and DoneModule in the end. The calls of one instance may come from a
+// thread of its own (one at a time); InitModule and DoneModule run while
+// no instance call is in progress.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,10 +26,18 @@ enum ExitCode {
     kExitI3blocksUrgent = 33,
 };
 
+// What an Update brought.
+enum class UpdateOutcome {
+    Nothing,   // no download was due
+    Data,      // new fields
+    Failure,   // a failed download (or no temporary folder): worth a retry
+    Cancelled, // the cancel semaphore was posted
+};
+
 class InstanceSet {
   public:
     InstanceSet();
-    ~InstanceSet(); // Done for every instance, then DoneModule, then unload
+    ~InstanceSet(); // end(), then unload
     InstanceSet(const InstanceSet &) = delete;
     InstanceSet &operator=(const InstanceSet &) = delete;
 
@@ -35,11 +46,24 @@ class InstanceSet {
     bool start(const std::vector<InstanceConfig> &instances, const std::string &baseDir,
                const HostServices *services, std::string *error, int *code);
 
-    // Update of every instance in turn (until cancelled() holds), and
-    // GetResult after each Update that returned 1. True when any returned 1.
-    bool round(uint32_t cancel, bool (*cancelled)(void), const DisplayPrefs &prefs);
+    std::size_t size() const { return instances_.size(); }
+    // What instance i shows before its first download.
+    InstanceView firstView(std::size_t i) const;
 
-    std::vector<const InstanceView *> views() const;
+    // Update of instance i, and GetResult when it returned 1, folded into
+    // *view (the last good fields stay through a failure).
+    UpdateOutcome update(std::size_t i, uint32_t cancel, const DisplayPrefs &prefs, InstanceView *view);
+    // Done, then Init again with the same settings: a new instance
+    // downloads on its first Update. False with the refusal in *error; the
+    // instance then has no block until a later recreate succeeds.
+    bool recreate(std::size_t i, std::string *error);
+    // Instance i is still inside a call that will not return in time: no
+    // Done for it, and its module is neither ended nor unloaded.
+    void abandon(std::size_t i);
+    // Done for every instance, then DoneModule. With an abandoned instance
+    // the rest stays as it is, and the set must never be destroyed (the
+    // caller ends the process with _exit): its thread may still read it.
+    void end();
 
     // Each instance's settings as Store gives them back, as config sections.
     std::string storedSettings() const;
@@ -47,7 +71,7 @@ class InstanceSet {
   private:
     struct Module;
     struct Instance;
-    void stop();
+    bool init(Instance &instance, std::string *error, int *code);
 
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<Instance>> instances_;

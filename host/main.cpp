@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include "demo_server.h"
 #include "ecshttp.h"
 #include "host_services.h"
-#include "i3bar_clicks.h"
 #include "instances.h"
 #include "known_modules.h"
 #include "module_binding.h"
@@ -55,14 +55,11 @@ class CancelSemaphore {
 };
 
 TempDirectory *g_tempDirectory = nullptr; // for the exit on a second signal
-CancelOnSignal *g_signals = nullptr;
 
 void RemoveTempDirectory() {
     if (g_tempDirectory != nullptr)
         g_tempDirectory->removeFiles();
 }
-
-bool Cancelled() { return g_signals != nullptr && g_signals->fired(); }
 
 int ShowInfo(const HostOptions &options) {
     std::string searched;
@@ -147,17 +144,6 @@ void ApplyNetwork(const NetworkConfig &network) {
     HTTPClntSetDeadline(network.deadlineMs);
 }
 
-// i3bar's clicks arrive on standard input once its header asks for them;
-// they are read (so the bar never waits on a full pipe) for the i3bar
-// format alone. A click is to refresh the clicked instance.
-void StartClickReader(const HostOptions &options, ClickReader *clicks) {
-    if (options.format != Format::I3bar || options.once)
-        return;
-    clicks->start(STDIN_FILENO, [](const std::string & /*instance*/, int /*button*/) {
-        // TODO(merge): refresh the instance named by the click.
-    });
-}
-
 int Run(const HostOptions &options, const HostConfig &config, const std::string &baseDir) {
     TempDirectory tempDirectory;
     std::string error;
@@ -170,12 +156,12 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
     CancelOnSignal signals;
     if (!signals.start(cancel.handle(), RemoveTempDirectory))
         return Fail(kExitHost, HostText("cannot watch for signals"));
-    g_signals = &signals;
 
     int code;
+    bool abandoned = false;
     {
-        InstanceSet instances;
-        if (!instances.start(config.instances, baseDir, HostServicesFor(tempDirectory), &error, &code)) {
+        auto instances = std::make_unique<InstanceSet>();
+        if (!instances->start(config.instances, baseDir, HostServicesFor(tempDirectory), &error, &code)) {
             Fail(code, error);
         } else {
             RunSettings settings;
@@ -183,17 +169,26 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             settings.intervalSeconds = options.intervalSeconds;
             settings.format = options.format;
             settings.prefs = PrefsOf(config.display);
-            OutputStream output(OutputSettingsFor(options.format, options.shortTemplate, options.once, config));
-            ClickReader clicks;
-            StartClickReader(options, &clicks);
-            code = RunRounds(instances, output, settings, cancel.handle(), Cancelled);
-            if (options.printStore && code != kExitOutput)
-                WriteOutput("\n" + instances.storedSettings());
+            auto output = std::make_unique<OutputStream>(
+                OutputSettingsFor(options.format, options.shortTemplate, options.once, config));
+            code = RunInstances(*instances, *output, settings, cancel.handle(), signals, &abandoned);
+            if (abandoned) { // a thread left behind may still use them
+                output.release();
+                instances->end();
+                instances.release();
+            } else if (options.printStore && code != kExitOutput) {
+                WriteOutput("\n" + instances->storedSettings());
+            }
         }
-    } // Done and DoneModule before the directory goes
+    } // Done and DoneModule before the directory goes (not for an abandoned instance)
     signals.stop();
-    g_signals = nullptr;
     g_tempDirectory = nullptr;
+    if (abandoned) {
+        // A worker still runs module code: no unloading, no destructors of
+        // the libraries it uses. Only the private folder goes.
+        tempDirectory.removeFiles();
+        _exit(code);
+    }
     return code;
 }
 

@@ -225,6 +225,12 @@ beside the error. SIGINT, SIGTERM, SIGHUP and SIGQUIT cancel a running
 download and end infohost cleanly (exit status 0), as does a bar that goes
 away (SIGPIPE). Temporary files live in a private folder under
 $XDG_RUNTIME_DIR (else $TMPDIR or /tmp) that is removed at exit.
+Every instance runs on its own, so a slow service holds up only itself;
+the first output comes at once, "waiting" where nothing arrived yet.
+After a failed download infohost ends the instance and starts it afresh,
+which downloads at once: after 15 s, 30 s, 1, 2 and 5 min, then every
+10 min until a download succeeds (never more often than every 15 s).
+SIGUSR1 does the same for every instance now: kill -USR1 $(pidof infohost).
 
 Environment: LC_TIME (the order of dates: LC_TIME=de_DE.UTF-8 gives
 day.month.year), SIXCAST_HOST, DAYCAST_HOST, RATEFEED_HOST, OBSFEED_HOST,

@@ -2,13 +2,19 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "text.h"
+#include "translation.h"
 
 namespace {
 
@@ -60,6 +66,52 @@ void RemoveTree(int parent, const char *name) {
     unlinkat(parent, name, AT_REMOVEDIR);
 }
 
+constexpr char kStagingPrefix[] = ".infohost-new-"; // a directory being made
+constexpr char kLockName[] = "lock";
+constexpr int kStagingAbandonedSeconds = 600; // no start takes that long between mkdtemp and rename
+
+bool IsStaging(const char *name) {
+    std::size_t prefix = sizeof kStagingPrefix - 1;
+    return std::strncmp(name, kStagingPrefix, prefix) == 0 && std::strlen(name + prefix) == 6;
+}
+
+// The directory name in the open folder parent is abandoned: its lock can
+// be taken (then *lockFd holds it), or it has no lock and its maker is gone.
+bool Abandoned(int parent, const char *name, const struct stat &info, int *lockFd) {
+    *lockFd = -1;
+    // A folder being made has its lock file a moment before the lock: only
+    // an old one is left over.
+    if (IsStaging(name) && std::time(nullptr) - info.st_mtime <= kStagingAbandonedSeconds)
+        return false;
+    int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    int lock = openat(dir, kLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    int openError = errno;
+    close(dir);
+    if (lock >= 0) {
+        if (flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            *lockFd = lock;
+            return true;
+        }
+        close(lock);
+        return false; // a live owner, whatever its PID namespace
+    }
+    if (openError != ENOENT)
+        return false;
+    if (IsStaging(name))
+        return true;
+    pid_t pid = OwnerPid(name); // an older infohost's folder, without a lock
+    return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+std::string FolderFailure(const std::string &path, int error) {
+    char text[1024];
+    TextFormat(text, sizeof text, HostText("cannot create the temporary folder %s: %s"), path.c_str(),
+               std::strerror(error));
+    return text;
+}
+
 } // namespace
 
 void RemoveAbandonedDirectories(const std::string &base) {
@@ -67,32 +119,99 @@ void RemoveAbandonedDirectories(const std::string &base) {
     if (dir == nullptr)
         return;
     while (dirent *entry = readdir(dir)) {
-        pid_t pid = OwnerPid(entry->d_name);
-        if (pid == 0 || pid == getpid())
+        if (OwnerPid(entry->d_name) == 0 && !IsStaging(entry->d_name))
             continue;
-        if (kill(pid, 0) == 0 || errno != ESRCH)
-            continue; // alive, or not ours to ask
         struct stat info{};
         if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
             info.st_uid != getuid())
             continue;
+        int lock = -1;
+        if (!Abandoned(dirfd(dir), entry->d_name, info, &lock))
+            continue;
         RemoveTree(dirfd(dir), entry->d_name);
+        if (lock >= 0)
+            close(lock); // held until the folder is gone
     }
     closedir(dir);
+}
+
+int TempDirectory::make(const std::string &base, std::string final) {
+    std::string staging = base + "/" + kStagingPrefix + "XXXXXX";
+    if (mkdtemp(staging.data()) == nullptr)
+        return errno;
+    auto fail = [&](int error, int lock) {
+        if (lock >= 0)
+            close(lock);
+        std::string parent = staging.substr(0, staging.rfind('/'));
+        int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            RemoveTree(fd, staging.c_str() + parent.size() + 1);
+            close(fd);
+        }
+        return error;
+    };
+    if (chmod(staging.c_str(), 0700) != 0) // mkdtemp gives 0700; say so whatever the umask
+        return fail(errno, -1);
+    int lock = open((staging + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock < 0)
+        return fail(errno, -1);
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0)
+        return fail(errno, lock);
+    if (final.empty())
+        final = base + "/" + kPrefix + std::to_string(getpid()) + "-" + staging.substr(staging.size() - 6);
+    if (renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) != 0)
+        return fail(errno, lock);
+    if (lockFd_ >= 0)
+        close(lockFd_);
+    lockFd_ = lock;
+    path_ = final;
+    return 0;
 }
 
 bool TempDirectory::create(std::string *error) {
     std::string base = BaseDirectory();
     RemoveAbandonedDirectories(base);
-    std::string pattern = base + "/" + kPrefix + std::to_string(getpid()) + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        *error = "cannot create a private directory in " + base + ": " + std::strerror(errno);
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (int failure = make(base, {}); failure != 0) {
+        *error = "cannot create a private directory in " + base + ": " + std::strerror(failure);
         return false;
     }
-    path_ = pattern;
-    if (chmod(path_.c_str(), 0700) != 0) { // mkdtemp gives 0700; say so whatever the umask
-        *error = "cannot restrict " + path_ + ": " + std::strerror(errno);
-        remove();
+    return true;
+}
+
+bool TempDirectory::ensure(std::string *error) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (path_.empty())
+        return false;
+    struct stat held{}, found{};
+    if (lockFd_ >= 0 && fstat(lockFd_, &held) == 0 &&
+        stat((path_ + "/" + kLockName).c_str(), &found) == 0 && found.st_dev == held.st_dev &&
+        found.st_ino == held.st_ino)
+        return true; // the folder and the lock this process holds
+    struct stat folder{};
+    if (lstat(path_.c_str(), &folder) == 0) {
+        // Someone emptied or replaced it: a folder that is not ours is
+        // never used; our own gets a new lock.
+        if (!S_ISDIR(folder.st_mode) || folder.st_uid != getuid() || (folder.st_mode & 0077) != 0) {
+            *error = FolderFailure(path_, EEXIST);
+            return false;
+        }
+        int lock = open((path_ + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            int failure = errno;
+            if (lock >= 0)
+                close(lock);
+            *error = FolderFailure(path_, failure);
+            return false;
+        }
+        if (lockFd_ >= 0)
+            close(lockFd_);
+        lockFd_ = lock;
+        return true;
+    }
+    std::string base = path_.substr(0, path_.rfind('/'));
+    if (int failure = make(base.empty() ? "/" : base, path_); failure != 0) {
+        *error = FolderFailure(path_, failure);
         return false;
     }
     return true;
@@ -100,6 +219,10 @@ bool TempDirectory::create(std::string *error) {
 
 void TempDirectory::remove() {
     removeFiles();
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (lockFd_ >= 0)
+        close(lockFd_);
+    lockFd_ = -1;
     path_.clear();
 }
 

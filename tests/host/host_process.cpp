@@ -4,10 +4,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,9 +40,21 @@ std::vector<char *> Pointers(std::vector<std::string> &texts) {
     return result;
 }
 
+// Writes into the pipe's end until it takes no more, then makes the end
+// blocking again for the child.
+void Fill(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    std::string chunk(4096, 'e');
+    while (write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    fcntl(fd, F_SETFL, flags);
+}
+
 } // namespace
 
-HostProcess::HostProcess(const std::vector<std::string> &args, const std::vector<std::string> &env) {
+HostProcess::HostProcess(const std::vector<std::string> &args, const std::vector<std::string> &env,
+                         ErrorPipe errors) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         return;
@@ -49,6 +63,8 @@ HostProcess::HostProcess(const std::vector<std::string> &args, const std::vector
         close(out[1]);
         return;
     }
+    if (errors == ErrorPipe::Full)
+        Fill(err[1]);
     std::vector<std::string> argTexts = {INFOHOST_PATH};
     argTexts.insert(argTexts.end(), args.begin(), args.end());
     std::vector<std::string> envTexts = Environment(env);
@@ -79,7 +95,7 @@ HostProcess::HostProcess(const std::vector<std::string> &args, const std::vector
 }
 
 HostProcess::~HostProcess() {
-    if (pid_ > 0) {
+    if (pid_ > 0 && !reaped_) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
@@ -116,10 +132,45 @@ bool HostProcess::readUntil(const std::string &needle, int timeoutMs) {
     return true;
 }
 
+void HostProcess::readSome(int timeoutMs) {
+    pollfd fd = {outFd_, POLLIN, 0};
+    if (outFd_ < 0 || poll(&fd, 1, timeoutMs) <= 0)
+        return;
+    char buffer[4096];
+    ssize_t got = read(outFd_, buffer, sizeof buffer);
+    if (got > 0)
+        out_.append(buffer, static_cast<std::size_t>(got));
+}
+
 void HostProcess::closeOutput() {
     if (outFd_ >= 0)
         close(outFd_);
     outFd_ = -1;
+}
+
+void HostProcess::closeErrors() {
+    if (errFd_ >= 0)
+        close(errFd_);
+    errFd_ = -1;
+}
+
+int HostProcess::unreadOutput() const {
+    int bytes = 0;
+    return outFd_ >= 0 && ioctl(outFd_, FIONREAD, &bytes) == 0 ? bytes : 0;
+}
+
+bool HostProcess::exitsWithin(int timeoutMs) {
+    if (pid_ <= 0 || reaped_)
+        return reaped_;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+            reaped_ = true;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 HostRun HostProcess::finish(int timeoutMs) {
@@ -134,7 +185,8 @@ HostRun HostProcess::finish(int timeoutMs) {
     while (open > 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            kill(pid_, SIGKILL); // a hang: the test sees the kill as the exit
+            if (!reaped_)
+                kill(pid_, SIGKILL); // a hang: the test sees the kill as the exit
             break;
         }
         int ready = poll(fds, 2, static_cast<int>(left.count()));
@@ -153,8 +205,8 @@ HostRun HostProcess::finish(int timeoutMs) {
             }
         }
     }
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    int status = status_;
+    while (!reaped_ && waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
     if (WIFEXITED(status))

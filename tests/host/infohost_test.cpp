@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,24 +100,47 @@ TEST_F(Infohost, TemporaryNamesLieInAPrivateDirectoryRemovedAtExit) {
     EXPECT_TRUE(leftovers().empty()) << "left behind: " << leftovers().front();
 }
 
-// A directory named after a process that is gone is removed at the next
-// start; one whose process lives is left alone.
-TEST_F(Infohost, ADirectoryLeftByADeadProcessIsRemovedAtTheNextStart) {
+// A folder is abandoned when its lock can be taken, whatever the PID in
+// its name says (the owner may live in another PID namespace); one without
+// a lock (an older infohost's) when its process is gone.
+TEST_F(Infohost, OnlyAbandonedDirectoriesAreRemovedAtTheNextStart) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
         _exit(0);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
-    fs::path dead = dir / ("infohost-" + std::to_string(child) + "-AbC123");
-    fs::path alive = dir / ("infohost-" + std::to_string(getpid()) + "-XyZ789");
-    for (const fs::path &d : {dead, alive}) {
-        fs::create_directory(d);
-        WriteFile(d / "download-1.tmp", "partial");
+    std::string dead = std::to_string(child), alive = std::to_string(getpid());
+    struct Folder {
+        fs::path path;
+        bool lock;  // has a lock file
+        bool held;  // held by this process, as a live owner holds it
+        bool kept;
+    };
+    std::vector<Folder> folders = {
+        {dir / ("infohost-" + dead + "-AbC123"), false, false, false},
+        {dir / ("infohost-" + alive + "-XyZ789"), false, false, true},
+        {dir / ("infohost-" + dead + "-Lck001"), true, true, true},
+        {dir / ("infohost-" + alive + "-Lck002"), true, false, false},
+    };
+    std::vector<int> held;
+    for (const Folder &folder : folders) {
+        fs::create_directory(folder.path);
+        WriteFile(folder.path / "download-1.tmp", "partial");
+        if (!folder.lock)
+            continue;
+        WriteFile(folder.path / "lock", "");
+        if (folder.held) {
+            int fd = open((folder.path / "lock").c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+            held.push_back(fd);
+        }
     }
     HostRun run = RunInfohost({"--once", FAKE_FEED, "test.value=1"}, env());
+    for (int fd : held)
+        close(fd);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_FALSE(fs::exists(dead));
-    EXPECT_TRUE(fs::exists(alive / "download-1.tmp"));
+    for (const Folder &folder : folders)
+        EXPECT_EQ(fs::exists(folder.path / "download-1.tmp"), folder.kept) << folder.path;
 }
 
 TEST_F(Infohost, TimeOfDayIsTheLocalClock) {
@@ -203,8 +228,8 @@ TEST_P(InfohostSignal, CancelsTheUpdateAndEndsCleanly) {
     HostRun run = host.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<nlohmann::json> objects = JsonLines(run.out);
-    ASSERT_EQ(objects.size(), 1u) << run.out;
-    EXPECT_EQ(objects[0]["error"], "cancelled");
+    ASSERT_FALSE(objects.empty()) << run.out;
+    EXPECT_EQ(objects.back()["error"], "cancelled") << "after the waiting text, if any";
     EXPECT_EQ(ReadFile(trace()), "InitModule\nInit\nUpdate\nGetResult\nDone\nDoneModule\n");
     EXPECT_TRUE(leftovers().empty());
 }
@@ -220,7 +245,9 @@ TEST_F(Infohost, ABarThatGoesAwayEndsTheRunCleanly) {
     host.closeOutput(); // as "infohost | true"
     HostRun run = host.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(trace()), "InitModule\nInit\nUpdate\nGetResult\nDone\nDoneModule\n");
+    std::string calls = ReadFile(trace()); // the first Update may not have begun
+    EXPECT_EQ(calls.rfind("InitModule\nInit\n", 0), 0u) << calls;
+    EXPECT_TRUE(calls.ends_with("\nDone\nDoneModule\n")) << calls;
     EXPECT_TRUE(leftovers().empty());
 }
 

@@ -21,11 +21,12 @@ using nlohmann::json;
 
 class Output : public Scratch {
   protected:
-    std::vector<std::string> envFor(const loopback::Server &server) const {
+    // The instances download side by side: each module has a server of its own.
+    std::vector<std::string> envFor(const loopback::Server &sixcast, const loopback::Server *obsfeed = nullptr) const {
         std::vector<std::string> environment = env();
-        std::string host = "127.0.0.1:" + std::to_string(server.port());
-        environment.push_back("SIXCAST_HOST=" + host);
-        environment.push_back("OBSFEED_HOST=" + host);
+        auto host = [](const loopback::Server &server) { return "127.0.0.1:" + std::to_string(server.port()); };
+        environment.push_back("SIXCAST_HOST=" + host(sixcast));
+        environment.push_back("OBSFEED_HOST=" + host(obsfeed != nullptr ? *obsfeed : sixcast));
         return environment;
     }
 };
@@ -34,10 +35,9 @@ const char kTwoInstances[] = "[display]\nunits = C\nsuffix = \xC2\xB0" "C\n\n"
                              "[moscow]\nmodule = sixcast\nrp5.id = 27612\n\n"
                              "[sheremetyevo]\nmodule = obsfeed\nICAO = UUEE\n";
 
-// The two documents, in the order the instances ask for them.
-std::vector<loopback::Script> ForgedDocuments() {
-    return {{loopback::Step::send(loopback::response(200, "OK", loopback::fixture("host/forged.xml")))},
-            {loopback::Step::send(loopback::response(200, "OK", loopback::fixture("host/forged.TXT")))}};
+// The document of each of the two instances.
+loopback::Script ForgedDocument(const char *name) {
+    return {loopback::Step::send(loopback::response(200, "OK", loopback::fixture(std::string("host/") + name)))};
 }
 
 // "time" differs from run to run.
@@ -61,10 +61,11 @@ class OutputFormat : public Output, public testing::WithParamInterface<FormatCas
 // Matches its golden file, and no value escapes its format (forged documents).
 TEST_P(OutputFormat, MatchesGolden) {
     const FormatCase &c = GetParam();
-    loopback::Server server{ForgedDocuments()};
+    loopback::Server forecasts{ForgedDocument("forged.xml")};
+    loopback::Server reports{ForgedDocument("forged.TXT")};
     std::vector<std::string> args = {"--once", "--config", config(kTwoInstances).string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    HostRun run = RunInfohost(args, envFor(server));
+    HostRun run = RunInfohost(args, envFor(forecasts, &reports));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
@@ -220,6 +221,7 @@ TEST_F(Output, StaleJsonKeepsFieldsAndGivesTheAge) {
     host.signal(SIGTERM);
     HostRun run = host.finish();
     std::vector<json> objects = JsonLines(run.out);
+    std::erase_if(objects, [](const json &object) { return object["status"] == "waiting"; }); // a slow start
     ASSERT_GE(objects.size(), 2u) << run.out;
     EXPECT_EQ(objects[0]["status"], "ok");
     EXPECT_TRUE(objects[0]["stale"].is_null());
@@ -250,8 +252,8 @@ TEST_P(SilentServer, ASignalEndsTheDownloadAndLeavesNoFile) {
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(10)) << "not promptly";
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<json> objects = JsonLines(run.out);
-    ASSERT_EQ(objects.size(), 1u) << run.out;
-    EXPECT_EQ(objects[0]["error"], "cancelled");
+    ASSERT_FALSE(objects.empty()) << run.out;
+    EXPECT_EQ(objects.back()["error"], "cancelled") << "after the waiting text, if any";
     EXPECT_TRUE(leftovers().empty()) << leftovers().front();
 }
 

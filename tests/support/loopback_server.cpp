@@ -79,7 +79,7 @@ struct Server::State {
 
 Server::Server(Script script) : Server(std::vector<Script>{std::move(script)}) {}
 
-Server::Server(std::vector<Script> scripts) : state_(new State) {
+Server::Server(std::vector<Script> scripts, uint16_t port) : state_(new State) {
     state_->scripts = std::move(scripts);
     if (state_->scripts.empty())
         state_->scripts.emplace_back();
@@ -88,7 +88,7 @@ Server::Server(std::vector<Script> scripts) : state_(new State) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(port);
     socklen_t len = sizeof addr;
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
         listen(fd, 16) != 0 || getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {

@@ -30,7 +30,9 @@ class Server {
     // connection is closed.
     explicit Server(Script script);
     // Connection n plays scripts[n] (the last one again for later ones).
-    explicit Server(std::vector<Script> scripts);
+    // port 0: an ephemeral one; else that port (a server that comes up
+    // where a client found none before).
+    explicit Server(std::vector<Script> scripts, uint16_t port = 0);
     ~Server();
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;

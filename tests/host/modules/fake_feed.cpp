@@ -4,7 +4,9 @@
 // output. Settings: "test.value" (required), "test.temps" (Celsius numbers
 // separated by commas), "test.init" (1: Init fails with 1), "test.result"
 // (1: GetResult fails), "test.wait" (1: Update waits for the cancel
-// semaphore, after creating the file "test.ready"), "test.script" (what
+// semaphore, after creating the file "test.ready"), "test.stall" (Update
+// sleeps that many milliseconds, deaf to the cancel, after creating
+// "test.ready": a download that ignores a signal), "test.script" (what
 // each Update does in turn, the last one repeating: ok, error (only an
 // "ERROR" field), empty (no field), nothing (Update returns 0)). When the environment
 // names FAKE_FEED_TRACE, every entry point appends its name to that file.
@@ -31,6 +33,7 @@ struct Instance {
     char ready[320];
     bool failResult;
     bool waitForCancel;
+    unsigned stallMs;
     bool updated;
     bool cancelled;
     bool gotTempName;
@@ -142,6 +145,9 @@ PLUGIN_EXPORT uint32_t Init(uint32_t settings, void *instance) {
     Setting(settings, "test.script", in.script, sizeof in.script);
     in.failResult = SettingIsOne(settings, "test.result");
     in.waitForCancel = SettingIsOne(settings, "test.wait");
+    char stall[16];
+    if (Setting(settings, "test.stall", stall, sizeof stall))
+        in.stallMs = static_cast<unsigned>(std::strtoul(stall, nullptr, 10));
     return INIT_READY;
 }
 
@@ -179,9 +185,14 @@ PLUGIN_EXPORT uint32_t Update(void *instance, uint32_t cancelSem) {
     if (g_host != nullptr)
         g_host->timeOfDay(&in.time);
     UseTempFile(in);
-    if (in.waitForCancel) {
+    if (in.waitForCancel || in.stallMs > 0) {
         if (std::FILE *ready = std::fopen(in.ready, "w"))
             std::fclose(ready);
+    }
+    if (in.stallMs > 0) {
+        usleep(in.stallMs * 1000u);
+        in.cancelled = SysEventWait(cancelSem, 0) == 1;
+    } else if (in.waitForCancel) {
         in.cancelled = SysEventWait(cancelSem, kCancelWaitMs) == 1;
     } else {
         in.cancelled = SysEventWait(cancelSem, 0) == 1;
