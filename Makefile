@@ -42,9 +42,11 @@ test-tsan: setup
 demo: setup $(BUILD)/CMakeCache.txt
 	@JOBS=$(JOBS) ./scripts/demo $(BUILD)
 
-# Benchmarks of the readers (Google Benchmark), in an optimised build, and
-# of the download path against the curl command (docs/PERFORMANCE.md).
+# Benchmarks of the readers (Google Benchmark), in an optimised build, of
+# the download path against the curl command, and of a one-shot start
+# against the curl | grep script it replaces (docs/PERFORMANCE.md).
 bench: build
+	python3 bench/startup.py $(BUILD)
 	python3 bench/reader_ratios.py $(BUILD)/bin/readers_bench
 	$(BUILD)/bin/download_bench
 	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)

@@ -1,6 +1,6 @@
 # The install tree, under any prefix:
 #   bin/infohost
-#   lib/infohost/            the platform libraries
+#   lib/infohost/            the platform libraries, and infohost_demo.so (--demo)
 #   lib/infohost/plugins/    the plug-ins (installed by add_plugin)
 #   share/locale/LANG/LC_MESSAGES/infohost.mo   (po/CMakeLists.txt)
 #   share/infohost/demo/     the sample documents of the demo
@@ -14,10 +14,10 @@
 set(INFOHOST_LIBRARY_DIR lib/infohost)
 
 set_target_properties(infohost PROPERTIES INSTALL_RPATH "$ORIGIN/../${INFOHOST_LIBRARY_DIR}")
-set_target_properties(os2 tcpip32 ecshttp ecoxml PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(os2 tcpip32 ecshttp ecoxml infohost_demo PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS infohost RUNTIME DESTINATION bin)
-install(TARGETS os2 tcpip32 ecshttp ecoxml LIBRARY DESTINATION ${INFOHOST_LIBRARY_DIR})
+install(TARGETS os2 tcpip32 ecshttp ecoxml infohost_demo LIBRARY DESTINATION ${INFOHOST_LIBRARY_DIR})
 
 add_custom_target(demo_documents ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/share/infohost/demo

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "cancel_signal.h"
 #include "config.h"
 #include "data_paths.h"
-#include "demo_server.h"
+#include "demo_library.h"
 #include "ecshttp.h"
 #include "host_services.h"
 #include "instances.h"
@@ -183,7 +185,7 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
 
 // The demo: the bundled configuration, its modules' own addresses answered
 // by a local server that the HTTP client uses as its proxy.
-bool StartDemo(DemoServer *demo, HostOptions *options, std::string *error) {
+bool StartDemo(DemoLibrary *demo, HostOptions *options, std::string *error) {
     for (const char *variable : {"SIXCAST_HOST", "DAYCAST_HOST", "RATEFEED_HOST", "OBSFEED_HOST", "no_proxy",
                                  "NO_PROXY"})
         unsetenv(variable); // libcurl would let no_proxy bypass the demo's proxy
@@ -204,6 +206,20 @@ bool UseTheUsersLocale() {
     for (int category : {LC_CTYPE, LC_NUMERIC, LC_COLLATE, LC_MONETARY, LC_MESSAGES})
         std::setlocale(category, "");
     return std::setlocale(LC_TIME, "") != nullptr;
+}
+
+// After a run has ended its instances and removed its folder, nothing is
+// left to do but the C library's exit handlers (the TLS library's and
+// libcurl's tables, freed one by one): a one-shot run, as a status bar
+// starts it every interval, ends without them. Sanitizer builds keep them
+// for their leak check.
+int FastExit(int code) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return code;
+#else
+    std::fflush(nullptr);
+    _exit(code);
+#endif
 }
 
 } // namespace
@@ -233,7 +249,7 @@ int main(int argc, char **argv) {
     if (options.command == Command::Info)
         return ShowInfo(options);
 
-    DemoServer demo;
+    DemoLibrary demo;
     if (options.demo && !StartDemo(&demo, &options, &error))
         return Fail(kExitHost, error);
 
@@ -253,5 +269,5 @@ int main(int argc, char **argv) {
             return Fail(code, error);
         return WriteOutput(instances.storedSettings()) == 0 ? kExitOk : kExitOutput;
     }
-    return Run(options, config, baseDir);
+    return FastExit(Run(options, config, baseDir));
 }

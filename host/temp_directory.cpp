@@ -1,6 +1,7 @@
 #include "temp_directory.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -82,28 +83,44 @@ void RemoveAbandonedDirectories(const std::string &base) {
 }
 
 bool TempDirectory::create(std::string *error) {
-    std::string base = BaseDirectory();
-    RemoveAbandonedDirectories(base);
-    std::string pattern = base + "/" + kPrefix + std::to_string(getpid()) + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        *error = "cannot create a private directory in " + base + ": " + std::strerror(errno);
-        return false;
-    }
-    path_ = pattern;
-    if (chmod(path_.c_str(), 0700) != 0) { // mkdtemp gives 0700; say so whatever the umask
-        *error = "cannot restrict " + path_ + ": " + std::strerror(errno);
-        remove();
+    base_ = BaseDirectory();
+    if (!UsableBase(base_.c_str())) {
+        *error = "cannot create a private directory in " + base_ + ": it is not a writable folder";
         return false;
     }
     return true;
 }
 
+std::string TempDirectory::path() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (tried_ || base_.empty())
+        return path_;
+    tried_ = true;
+    RemoveAbandonedDirectories(base_);
+    std::string pattern = base_ + "/" + kPrefix + std::to_string(getpid()) + "-XXXXXX";
+    std::string why;
+    if (mkdtemp(pattern.data()) == nullptr) {
+        why = "cannot create a private directory in " + base_ + ": " + std::strerror(errno);
+    } else if (chmod(pattern.c_str(), 0700) != 0) { // mkdtemp gives 0700; say so whatever the umask
+        why = "cannot restrict " + pattern + ": " + std::strerror(errno);
+        rmdir(pattern.c_str());
+    } else {
+        path_ = pattern;
+        return path_;
+    }
+    std::fprintf(stderr, "infohost: warning: %s\n", why.c_str());
+    return path_;
+}
+
 void TempDirectory::remove() {
     removeFiles();
+    std::lock_guard<std::mutex> hold(lock_);
     path_.clear();
+    tried_ = true; // no directory after this
 }
 
 void TempDirectory::removeFiles() const {
+    std::lock_guard<std::mutex> hold(lock_);
     if (path_.empty())
         return;
     std::string parent = path_.substr(0, path_.rfind('/'));

@@ -4,8 +4,11 @@
 // gone (killed with SIGKILL, say).
 #pragma once
 
+#include <mutex>
 #include <string>
 
+// The directory is made when the first temporary name is asked for: a run
+// whose modules download into memory never makes one.
 class TempDirectory {
   public:
     TempDirectory() = default;
@@ -13,17 +16,23 @@ class TempDirectory {
     TempDirectory(const TempDirectory &) = delete;
     TempDirectory &operator=(const TempDirectory &) = delete;
 
-    // Removes abandoned directories of this user first. False with a reason.
+    // Chooses the folder the directory will be made in. False with a reason.
     bool create(std::string *error);
     void remove();
     // The same without forgetting the path: for a thread that removes the
-    // directory just before the process ends while others may still read
-    // path().
+    // directory just before the process ends while others may still ask
+    // for names.
     void removeFiles() const;
-    const std::string &path() const { return path_; }
+    // The directory, made on the first call (abandoned directories of this
+    // user are removed first); empty when it cannot be made (the reason is
+    // a warning on standard error, once). Safe from any thread.
+    std::string path() const;
 
   private:
-    std::string path_;
+    std::string base_;
+    mutable std::mutex lock_;
+    mutable std::string path_;
+    mutable bool tried_ = false;
 };
 
 // Removes every infohost-PID-XXXXXX directory in base that belongs to this

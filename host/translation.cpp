@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <mutex>
 
 #include <libintl.h>
 
@@ -41,19 +43,38 @@ void AllowLanguageUnderPlainLocale() {
         setenv("LANGUAGE", requested, 1);
 }
 
+std::mutex g_bindLock;
+std::string g_catalogDir;
+std::atomic<bool> g_bound{true}; // nothing to bind before StartTranslation
+
+// The catalog is bound when the first text is looked up: a run whose
+// modules translate nothing and that has nothing to say never reads it.
+void BindCatalog() {
+    if (g_bound.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(g_bindLock);
+    if (g_bound.load(std::memory_order_relaxed))
+        return;
+    if (!g_catalogDir.empty())
+        bindtextdomain(kDomain, g_catalogDir.c_str());
+    bind_textdomain_codeset(kDomain, "UTF-8");
+    g_bound.store(true, std::memory_order_release);
+}
+
 } // namespace
 
 void StartTranslation(const std::string &catalogDir) {
     AllowLanguageUnderPlainLocale();
-    if (!catalogDir.empty())
-        bindtextdomain(kDomain, catalogDir.c_str());
-    bind_textdomain_codeset(kDomain, "UTF-8");
+    std::lock_guard<std::mutex> lock(g_bindLock);
+    g_catalogDir = catalogDir;
+    g_bound.store(false, std::memory_order_release);
 }
 
 uint32_t TranslateText(const char *text, char *out, uint32_t size) {
     // gettext("") is the catalog's header, never a translation.
     if (text == nullptr || out == nullptr || size == 0 || *text == '\0')
         return 0;
+    BindCatalog();
     const char *translated = dgettext(kDomain, text);
     if (translated == text || translated == nullptr)
         return 0; // gettext hands back the text itself when it has none
@@ -66,7 +87,10 @@ uint32_t TranslateText(const char *text, char *out, uint32_t size) {
 }
 
 const char *HostText(const char *message) {
-    return message == nullptr || *message == '\0' ? message : dgettext(kDomain, message);
+    if (message == nullptr || *message == '\0')
+        return message;
+    BindCatalog();
+    return dgettext(kDomain, message);
 }
 
 std::size_t Utf8Prefix(const char *text, std::size_t limit) {
