@@ -5,6 +5,7 @@
 
 #include "ecshttp.h"
 #include "known_modules.h"
+#include "refusal.h"
 #include "sanitize.h"
 #include "translation.h"
 
@@ -33,21 +34,6 @@ class FieldList {
   private:
     uint32_t handle_ = FIELD_LIST_NONE;
 };
-
-std::string InitRefusal(const InstanceConfig &config, uint32_t result) {
-    std::string who = config.origin + ": [" + config.name + "] " + config.module;
-    const KnownModule *known = FindKnownModule(ModuleName(config.module));
-    if (result == INIT_BAD_SETTINGS) {
-        if (known == nullptr)
-            return who + " refused its settings as missing or invalid (Init returned 2)";
-        std::string example = known->example;
-        return who + " refused its settings as missing or invalid; it reads " + known->settingsHelp +
-               ", for example " + example.substr(example.find('\n') + 1);
-    }
-    if (result == INIT_NO_RESOURCE)
-        return who + " could not start: a resource was not available (Init returned 1)";
-    return who + " could not start (Init returned " + std::to_string(result) + ")";
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // infohost: runs the instances of weather and exchange-rate plug-in modules
 // and shows what they report in a terminal or a status bar. See UsageText()
 // for the manual.
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -8,7 +9,9 @@
 
 #include <unistd.h>
 
+#include "bar_examples.h"
 #include "cancel_signal.h"
+#include "check.h"
 #include "config.h"
 #include "data_paths.h"
 #include "demo_library.h"
@@ -21,8 +24,10 @@
 #include "os2api.h"
 #include "report.h"
 #include "run_loop.h"
+#include "setting_checks.h"
 #include "text.h"
 #include "translation.h"
+#include "version_text.h"
 
 #ifndef INFOHOST_VERSION
 #define INFOHOST_VERSION "unknown"
@@ -80,6 +85,32 @@ int ShowInfo(const HostOptions &options) {
     return kExitOk;
 }
 
+// A snippet for a bar's configuration, for the instances named with
+// --instance, else those of the configuration file when it can be read.
+int ShowExample(const HostOptions &options) {
+    ExampleRequest request;
+    request.program = ExecutablePath().empty() ? "infohost" : ExecutablePath();
+    if (!options.configPath.empty())
+        request.configPath = std::filesystem::absolute(options.configPath).lexically_normal().string();
+    request.instances = options.instances;
+    request.instancesNamed = !options.instances.empty();
+    if (request.instances.empty()) {
+        HostConfig config;
+        std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
+        std::string error;
+        std::vector<std::string> warnings;
+        if (ReadConfig(path, &config, &error, &warnings)) {
+            for (const InstanceConfig &instance : config.instances)
+                request.instances.push_back(instance.name);
+        } else {
+            std::fprintf(stderr, "infohost: %s; the example says NAME where an instance's name belongs\n",
+                         error.c_str());
+            request.instances.push_back("NAME");
+        }
+    }
+    return WriteOutput(BarExample(options.bar, request)) == 0 ? kExitOk : kExitOutput;
+}
+
 // The configuration: the file, or the one instance of the command line.
 // Options of the command line override the file's [display].
 bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *baseDir, std::string *error) {
@@ -89,6 +120,10 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         instance.module = options.module;
         instance.origin = "command line";
         instance.settings = options.settings;
+        std::vector<std::string> warnings;
+        CheckSettings(instance, &warnings);
+        for (const std::string &warning : warnings)
+            std::fprintf(stderr, "infohost: warning: %s\n", warning.c_str());
         config->instances.push_back(instance);
     } else {
         std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
@@ -105,15 +140,19 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
             std::fprintf(stderr, "infohost: warning: %s\n", warning.c_str());
         *baseDir = std::filesystem::absolute(path).parent_path().string();
     }
-    if (!options.instance.empty()) {
+    if (!options.instances.empty()) { // those instances, in the file's order
+        for (const std::string &name : options.instances) {
+            auto same = [&name](const InstanceConfig &instance) { return instance.name == name; };
+            if (std::none_of(config->instances.begin(), config->instances.end(), same)) {
+                *error = "no instance [" + name + "] in the configuration";
+                return false;
+            }
+        }
         std::vector<InstanceConfig> chosen;
         for (const InstanceConfig &instance : config->instances) {
-            if (instance.name == options.instance)
+            if (std::find(options.instances.begin(), options.instances.end(), instance.name) !=
+                options.instances.end())
                 chosen.push_back(instance);
-        }
-        if (chosen.empty()) {
-            *error = "no instance [" + options.instance + "] in the configuration";
-            return false;
         }
         config->instances = chosen;
     }
@@ -241,9 +280,11 @@ int main(int argc, char **argv) {
         return kExitOk;
     }
     if (options.command == Command::Version) {
-        WriteOutput("infohost " INFOHOST_VERSION "\n");
+        WriteOutput(VersionText(INFOHOST_VERSION));
         return kExitOk;
     }
+    if (options.command == Command::Example)
+        return ShowExample(options);
     if (!CancelOnSignal::blockSignals())
         return Fail(kExitHost, HostText("cannot block the signals it handles"));
     if (options.command == Command::Info)
@@ -261,13 +302,17 @@ int main(int argc, char **argv) {
     if (options.demo) // the demo's answers, never the real services
         HTTPClntSetProxy(demo.proxyUrl().c_str());
 
+    if (options.command == Command::Check)
+        return CheckInstances(config, baseDir);
     if (options.command == Command::Settings) {
         TempDirectory unused; // Store downloads nothing: no temporary names
         InstanceSet instances;
         int code;
         if (!instances.start(config.instances, baseDir, HostServicesFor(unused), &error, &code))
             return Fail(code, error);
-        return WriteOutput(instances.storedSettings()) == 0 ? kExitOk : kExitOutput;
+        std::string text = DisplaySectionText(config.display) + '\n' + NetworkSectionText(config.network) + '\n' +
+                           instances.storedSettings();
+        return WriteOutput(text) == 0 ? kExitOk : kExitOutput;
     }
     return FastExit(Run(options, config, baseDir));
 }

@@ -1,6 +1,7 @@
 #include "options.h"
 #include "translation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,7 +63,7 @@ bool ValueOption(int argc, char **argv, int *i, HostOptions *options, std::strin
         } else if (option == "--template") {
             options->shortTemplate = value;
         } else if (option == "--instance") {
-            options->instance = value;
+            options->instances.push_back(value);
         } else if (option == "--suffix") {
             if (!ParseSuffix(value, &options->suffix, error))
                 return true;
@@ -109,11 +110,13 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
                 options->demo = true;
             } else if (a == "--store") {
                 options->printStore = true;
-            } else if (a == "--celsius" || a == "-c") {
-                options->celsius = true;
-                options->unitsGiven = true;
-            } else if (a == "--fahrenheit" || a == "-f") {
-                options->celsius = false;
+            } else if (a == "--celsius" || a == "-c" || a == "--fahrenheit" || a == "-f") {
+                bool celsius = a == "--celsius" || a == "-c";
+                if (options->unitsGiven && options->celsius != celsius) {
+                    *error = HostText("-c (--celsius) and -f (--fahrenheit) contradict each other: give one");
+                    return false;
+                }
+                options->celsius = celsius;
                 options->unitsGiven = true;
             } else if (ValueOption(argc, argv, &i, options, error, &failed)) {
                 if (failed)
@@ -124,17 +127,37 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
             }
             continue;
         }
-        if (!commandSeen && options->module.empty() && (a == "run" || a == "settings" || a == "info")) {
-            options->command = a == "run" ? Command::Run : a == "settings" ? Command::Settings : Command::Info;
+        if (!commandSeen && options->module.empty() &&
+            (a == "run" || a == "check" || a == "settings" || a == "info" || a == "example")) {
+            options->command = a == "run"        ? Command::Run
+                               : a == "check"    ? Command::Check
+                               : a == "settings" ? Command::Settings
+                               : a == "info"     ? Command::Info
+                                                 : Command::Example;
             commandSeen = true;
-        } else if (options->module.empty() && options->command != Command::Settings) {
+        } else if (options->command == Command::Example && options->bar.empty()) {
+            options->bar = a;
+        } else if (options->module.empty() && options->command != Command::Settings &&
+                   options->command != Command::Check && options->command != Command::Example) {
             options->module = a;
-        } else if (options->command == Command::Settings || options->command == Command::Info) {
+        } else if (options->command != Command::Run) {
             *error = "unexpected argument '" + a + "'";
             return false;
         } else if (!AddSetting(arg, options, error)) {
             return false;
         }
+    }
+    if (options->command == Command::Example) {
+        const std::vector<std::string> &bars = ExampleBars();
+        if (std::find(bars.begin(), bars.end(), options->bar) == bars.end()) {
+            *error = (options->bar.empty() ? std::string("example needs a bar") : "no example for '" + options->bar + "'") +
+                     ": infohost example waybar|i3bar|i3blocks|polybar|conky";
+            return false;
+        }
+    }
+    if (options->printStore && !options->once) {
+        *error = HostText("--store prints the settings after a --once round: give --once too");
+        return false;
     }
     if (options->command == Command::Info && options->module.empty()) {
         *error = HostText("info needs a module: infohost info sixcast");
@@ -149,6 +172,11 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
         return false;
     }
     return true;
+}
+
+const std::vector<std::string> &ExampleBars() {
+    static const std::vector<std::string> kBars = {"waybar", "i3bar", "i3blocks", "polybar", "conky"};
+    return kBars;
 }
 
 const char *UsageText() {
