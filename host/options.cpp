@@ -183,8 +183,10 @@ const char *UsageText() {
     return R"(Usage: infohost [run] [OPTIONS]
        infohost [run] [OPTIONS] MODULE [KEY=VALUE ...]
        infohost --demo [--once] [OPTIONS]
+       infohost check [--config FILE]
        infohost settings [--config FILE]
        infohost info MODULE
+       infohost example BAR [--config FILE] [--instance NAME ...]
        infohost --help | --version
 
 infohost shows weather forecasts, weather reports and exchange rates from
@@ -195,9 +197,15 @@ a minute and prints a new output whenever something changed.
 Commands:
   run        (the default) run every instance of the configuration file, or
              the one MODULE named with its KEY=VALUE settings
-  settings   print each instance's settings as its module reads them back,
-             ready to paste into the configuration file
-  info       what MODULE is, the settings it reads and the fields it reports
+  check      load each module and start and end every instance of the file,
+             downloading nothing: one line per problem, else "N instances
+             ready" (exit status 0, 2 or 3 as run would give)
+  settings   print [display], [network] and each instance's settings as its
+             module reads them back, ready to paste into the file
+  info       what MODULE is, who made it, the settings it reads and the
+             fields it reports (--info is the older spelling)
+  example    a snippet for BAR's configuration (waybar, i3bar, i3blocks,
+             polybar, conky) that runs this program for the instances
 
 Options:
   --config FILE     the configuration file (default:
@@ -210,16 +218,18 @@ Options:
                     --format waybar, or LANGUAGE=ru)
   --format FORMAT   text (the default), json, waybar, i3bar, i3blocks, polybar
   --template TEXT   the short text of the bar formats, fields picked by key:
-                    '{Temperature} {Wind}' (a missing key shows as nothing)
-  --instance NAME   run and show only the instance [NAME] of the file
+                    '{Temperature} {Wind}' (a missing key, and {-}, show as
+                    nothing)
+  --instance NAME   run and show only the instance [NAME] of the file; give
+                    it again for more (they keep the file's order)
   -c, --celsius     temperatures in degrees Celsius (overrides [display])
-  -f, --fahrenheit  temperatures in degrees Fahrenheit
+  -f, --fahrenheit  temperatures in degrees Fahrenheit (not with -c)
   --suffix TEXT     the unit after every temperature, at most 3 bytes (°C)
   --interval SECS   ask the modules every SECS seconds (1 to 60) instead of
                     at the start of every minute
-  --store           with --once: print the settings after the output
+  --store           with --once (only): print the settings after the output
   -h, --help        this text
-  --version         the version
+  --version         the version and the libraries it runs on
 
 Modules: sixcast (rp5 forecast, rp5.id), daycast (daily forecast,
 wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
@@ -227,7 +237,8 @@ wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
 .so file. Named modules are looked for in $INFOHOST_PLUGIN_DIR, then next
 to the program (../plugins, ../lib/infohost/plugins).
 
-The configuration file:
+The configuration file (';' or '#' starts a comment, at the start of a line
+or after a blank; keys compare regardless of case; UTF-8):
   [display]
   units = C             ; C or F
   suffix = °C           ; at most 3 bytes after every temperature
@@ -257,11 +268,20 @@ line or the configuration is unusable; 3 a module cannot be loaded or
 refused its settings; 4 the host cannot prepare; 5 the output cannot be
 written; 33 an error in the i3blocks format (--once).
 
+Status bars: infohost example waybar (or i3bar, i3blocks, polybar, conky)
+prints a snippet to paste into the bar's configuration, with this
+program's path and the instances of the file: waybar runs
+"exec .../infohost --format waybar --instance NAME" with "return-type":
+"json"; i3blocks interval=persist; polybar tail = true; i3bar
+status_command; conky execi.
+
 Examples:
   infohost --demo --once
   infohost --once sixcast rp5.id=27612
   infohost --once --fahrenheit obsfeed ICAO=KDEN
   infohost --format waybar --template '{Temperature} {Wind}' --instance moscow
   infohost info obsfeed
+  infohost check
+  infohost example waybar
 )";
 }
