@@ -52,9 +52,11 @@ bench: build
 	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)
 	$(BUILD)/bin/soak_bench $(SOAK_CYCLES)
 
-# Installs into PREFIX (default /usr/local); uninstall removes what the last
-# install wrote (build/install_manifest.txt).
-install: build
+# Installs into PREFIX (default /usr/local), building only what is installed
+# (no test, no benchmark); uninstall removes what the last install wrote
+# (build/install_manifest.txt) and the folders of infohost it leaves empty.
+install: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target installed_parts
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
