@@ -5,11 +5,12 @@ every interval where a shell script would run `curl -s URL | grep ...`.
 Both ask the same local server (scripts/demo-server, the sample report of
 demo/), taken in turns so that the machine's load falls on both alike.
 
-    python3 bench/startup.py BUILD_DIR [RUNS]
+    python3 bench/startup.py BUILD_DIR [RUNS] [OTHER_INFOHOST]
 
 Prints the median and quartiles of the wall time of each (RUNS each,
 default 31), and the ratios of the medians: infohost to the curl | grep
-script and to curl alone."""
+script and to curl alone. OTHER_INFOHOST, another build's program (an
+older one, say), runs in the same turns."""
 import os
 import pathlib
 import statistics
@@ -39,6 +40,7 @@ def quartiles(times):
 def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 31
+    other = sys.argv[3] if len(sys.argv) > 3 else None
     server = subprocess.Popen([sys.executable, str(TOP / "scripts/demo-server"), str(TOP / "demo"), "600"],
                               stdout=subprocess.PIPE, text=True)
     try:
@@ -56,6 +58,8 @@ def main():
                 "curl | grep": ["sh", "-c", f"curl -s {url} | grep -m 1 Temperature"],
                 "curl": ["curl", "-s", "-o", "/dev/null", url],
             }
+            if other:
+                commands["other infohost"] = [other] + commands["infohost --once"][1:]
             times = {name: [] for name in commands}
             for name, command in commands.items():  # warm the caches once
                 wall(command, env)
@@ -70,6 +74,9 @@ def main():
     host = statistics.median(times["infohost --once"])
     print(f"infohost --once / curl | grep: {host / statistics.median(times['curl | grep']):.2f}x, "
           f"/ curl: {host / statistics.median(times['curl']):.2f}x (medians of {runs}, in turns)")
+    if other:
+        print(f"other infohost / curl | grep: "
+              f"{statistics.median(times['other infohost']) / statistics.median(times['curl | grep']):.2f}x")
 
 
 if __name__ == "__main__":
