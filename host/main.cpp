@@ -111,6 +111,11 @@ int ShowExample(const HostOptions &options) {
     return WriteOutput(BarExample(options.bar, request)) == 0 ? kExitOk : kExitOutput;
 }
 
+void PrintWarnings(const std::vector<std::string> &warnings) {
+    for (const std::string &warning : warnings)
+        std::fprintf(stderr, "infohost: warning: %s\n", warning.c_str());
+}
+
 // The configuration: the file, or the one instance of the command line.
 // Options of the command line override the file's [display].
 bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *baseDir, std::string *error) {
@@ -122,8 +127,7 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         instance.settings = options.settings;
         std::vector<std::string> warnings;
         CheckSettings(instance, &warnings);
-        for (const std::string &warning : warnings)
-            std::fprintf(stderr, "infohost: warning: %s\n", warning.c_str());
+        PrintWarnings(warnings);
         config->instances.push_back(instance);
     } else {
         std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
@@ -136,8 +140,7 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         std::vector<std::string> warnings;
         if (!ReadConfig(path, config, error, &warnings))
             return false;
-        for (const std::string &warning : warnings)
-            std::fprintf(stderr, "infohost: warning: %s\n", warning.c_str());
+        PrintWarnings(warnings);
         *baseDir = std::filesystem::absolute(path).parent_path().string();
     }
     if (!options.instances.empty()) { // those instances, in the file's order
