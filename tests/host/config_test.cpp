@@ -91,34 +91,52 @@ const ConfigError kConfigErrors[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ConfigErrors, testing::ValuesIn(kConfigErrors),
                          [](const testing::TestParamInfo<ConfigError> &info) { return info.param.name; });
 
-// Files that are no configuration at all: the message says what they are.
-struct OddFile {
+// "infohost check" on files that are odd or hold what would change in
+// silence: the one line on standard error says what it is (FILE stands
+// for the file's path), and only a file that runs counts its instances.
+struct CheckCase {
     const char *name;
     std::string bytes;
-    const char *message; // follows the file's path
+    int exitCode;
+    const char *err;
 };
 
-void PrintTo(const OddFile &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const CheckCase &c, std::ostream *out) { *out << c.name; }
 
-class OddFiles : public Config, public testing::WithParamInterface<OddFile> {};
+class CheckedFiles : public Config, public testing::WithParamInterface<CheckCase> {};
 
-TEST_P(OddFiles, SayWhatTheyAre) {
-    fs::path file = config(GetParam().bytes);
+TEST_P(CheckedFiles, SayWhatTheyAre) {
+    const CheckCase &c = GetParam();
+    fs::path file = config(c.bytes);
     HostRun run = RunInfohost({"check", "--config", file.string()}, env());
-    EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_EQ(run.err, "infohost: " + file.string() + GetParam().message + "\n");
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    std::string err = c.err;
+    err.replace(err.find("FILE"), 4, file.string());
+    EXPECT_EQ(run.err, err + "\n");
+    EXPECT_EQ(run.out, c.exitCode == 0 ? "1 instance ready\n" : "");
 }
 
-const OddFile kOddFiles[] = {
-    {"Utf16WithItsMark", std::string("\xFF\xFE[\0a\0]\0\n\0", 10), ": is UTF-16 text; save it as UTF-8"},
-    {"Utf16BigEndian", std::string("\xFE\xFF\0[\0a\0]\0\n", 10), ": is UTF-16 text; save it as UTF-8"},
-    {"Utf16WithoutAMark", std::string("[\0a\0]\0\n\0", 8),
-     ":1: the line holds a NUL byte: the file is not text (UTF-16? save it as UTF-8)"},
+const CheckCase kCheckCases[] = {
+    {"Utf16WithItsMark", std::string("\xFF\xFE[\0a\0]\0\n\0", 10), 2, "infohost: FILE: is UTF-16 text; save it as UTF-8"},
+    {"Utf16BigEndian", std::string("\xFE\xFF\0[\0a\0]\0\n", 10), 2, "infohost: FILE: is UTF-16 text; save it as UTF-8"},
+    {"Utf16WithoutAMark", std::string("[\0a\0]\0\n\0", 8), 2,
+     "infohost: FILE:1: the line holds a NUL byte: the file is not text (UTF-16? save it as UTF-8)"},
+    {"ByteOrderMarkIsSkipped", "\xEF\xBB\xBF[uuee]\nmodule = obsfeed\nICAO = UUEE\n", 0,
+     "infohost: warning: FILE:1: the file starts with a UTF-8 byte order mark, which is skipped"},
+    {"ValueCutToTheModulesRoom", "[w]\nmodule = daycast\nwundgr.query = " + std::string(40, 'q') + "\n", 0,
+     "infohost: warning: FILE:3: [w] wundgr.query is 40 bytes long; daycast keeps the first 31: "
+     "'qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq'"},
+    {"Latin1IsReadAsWindows1251", "[w]\nmodule = daycast\nwundgr.query = M\xFCnchen\n", 0,
+     "infohost: warning: FILE:3: [w] wundgr.query = 'M\xD1\x8Cnchen' is not UTF-8 and is read as windows-1251 "
+     "(save the file as UTF-8)"},
+    {"UnknownKeyOfAKnownModule", "[uuee]\nmodule = obsfeed\nICAO = UUEE\nrp5.id = 1\n", 0,
+     "infohost: warning: FILE:4: [uuee] obsfeed does not read 'rp5.id' (ICAO: the four-letter station code)"},
+    {"NotIniSyntax", "[a]\nmodule = obsfeed\nICAO = UUEE\nthis is nothing\n", 2,
+     "infohost: FILE:4: not a [section], a key = value line or a comment"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, OddFiles, testing::ValuesIn(kOddFiles),
-                         [](const testing::TestParamInfo<OddFile> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, CheckedFiles, testing::ValuesIn(kCheckCases),
+                         [](const testing::TestParamInfo<CheckCase> &info) { return info.param.name; });
 
 TEST_F(Config, ADirectoryIsNamedAsOne) {
     HostRun run = RunInfohost({"check", "--config", dir.string()}, env());
@@ -136,46 +154,6 @@ TEST_F(Config, AnUnreadableFileSaysSo) {
     EXPECT_EQ(run.err, "infohost: " + file.string() +
                            ": cannot open: Permission denied (the file is not readable for this user)\n");
 }
-
-TEST_F(Config, AByteOrderMarkIsSkippedWithAWarning) {
-    fs::path file = config("\xEF\xBB\xBF[uuee]\nmodule = obsfeed\nICAO = UUEE\n");
-    HostRun run = RunInfohost({"check", "--config", file.string()}, env());
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "infohost: warning: " + file.string() +
-                           ":1: the file starts with a UTF-8 byte order mark, which is skipped\n");
-    EXPECT_EQ(run.out, "1 instance ready\n");
-}
-
-struct WarningCase {
-    const char *name;
-    std::string file;
-    const char *warning; // follows "infohost: warning: config.ini:"
-};
-
-void PrintTo(const WarningCase &c, std::ostream *out) { *out << c.name; }
-
-class ConfigWarnings : public Config, public testing::WithParamInterface<WarningCase> {};
-
-// What would otherwise change in silence is a warning; the file still runs.
-TEST_P(ConfigWarnings, SayWhatChanges) {
-    fs::path file = config(GetParam().file);
-    HostRun run = RunInfohost({"check", "--config", file.string()}, env());
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "infohost: warning: " + file.string() + ":" + GetParam().warning + "\n");
-    EXPECT_EQ(run.out, "1 instance ready\n");
-}
-
-const WarningCase kWarnings[] = {
-    {"ValueCutToTheModulesRoom", "[w]\nmodule = daycast\nwundgr.query = " + std::string(40, 'q') + "\n",
-     "3: [w] wundgr.query is 40 bytes long; daycast keeps the first 31: 'qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq'"},
-    {"Latin1IsReadAsWindows1251", "[w]\nmodule = daycast\nwundgr.query = M\xFCnchen\n",
-     "3: [w] wundgr.query = 'M\xD1\x8Cnchen' is not UTF-8 and is read as windows-1251 (save the file as UTF-8)"},
-    {"UnknownKeyOfAKnownModule", "[uuee]\nmodule = obsfeed\nICAO = UUEE\nrp5.id = 1\n",
-     "4: [uuee] obsfeed does not read 'rp5.id' (ICAO: the four-letter station code)"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, ConfigWarnings, testing::ValuesIn(kWarnings),
-                         [](const testing::TestParamInfo<WarningCase> &info) { return info.param.name; });
 
 TEST_F(Config, CheckStartsEveryInstanceAndDownloadsNothing) {
     fs::path file = config("[display]\nunits = F\n\n[uuee]\nmodule = obsfeed\nICAO = UUEE # Sheremetyevo\n\n"
@@ -199,13 +177,6 @@ TEST_F(Config, CheckNamesEveryProblemOnALineOfItsOwn) {
     EXPECT_EQ(lines[1].rfind("infohost: " + file.string() + ":7: [gone] no module nosuchmodule in ", 0), 0u)
         << lines[1];
     EXPECT_EQ(run.out, "") << "no count while anything is wrong";
-}
-
-TEST_F(Config, CheckOfAFileThatCannotBeReadIsAUsageError) {
-    fs::path file = config("[a]\nmodule = obsfeed\nICAO = UUEE\nthis is nothing\n");
-    HostRun run = RunInfohost({"check", "--config", file.string()}, env());
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "infohost: " + file.string() + ":4: not a [section], a key = value line or a comment\n");
 }
 
 TEST_F(Config, AMissingFileIsNamed) {

@@ -400,36 +400,33 @@ TEST_F(InfohostExample, WaybarIsJsonWithExecAndReturnType) {
               "exec " + program() + configOption() + " --format waybar --instance moscow");
 }
 
-TEST_F(InfohostExample, I3barRunsEveryInstanceFromTheBarBlock) {
-    HostRun run = example("i3bar");
-    EXPECT_NE(run.out.find("bar {\n    status_command exec " + program() + configOption() + " --format i3bar\n}\n"),
-              std::string::npos)
-        << run.out;
+struct ExampleCase {
+    const char *bar;
+    const char *snippet; // a part of the output; RUN stands for the program and its --config
+};
+
+void PrintTo(const ExampleCase &c, std::ostream *out) { *out << c.bar; }
+
+class InfohostExamples : public InfohostExample, public testing::WithParamInterface<ExampleCase> {};
+
+TEST_P(InfohostExamples, RunThisProgramTheBarsWay) {
+    HostRun run = example(GetParam().bar);
+    std::string snippet = GetParam().snippet;
+    for (std::size_t at; (at = snippet.find("RUN")) != std::string::npos;)
+        snippet.replace(at, 3, program() + configOption());
+    EXPECT_NE(run.out.find(snippet), std::string::npos) << run.out;
 }
 
-TEST_F(InfohostExample, I3blocksKeepsItRunning) {
-    HostRun run = example("i3blocks");
-    EXPECT_NE(run.out.find("[uuee]\ncommand=exec " + program() + configOption() +
-                           " --format i3blocks --instance uuee\ninterval=persist\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("[moscow]\n"), std::string::npos) << run.out;
-}
+const ExampleCase kExamples[] = {
+    {"i3bar", "bar {\n    status_command exec RUN --format i3bar\n}\n"}, // every instance in one bar
+    {"i3blocks", "[uuee]\ncommand=exec RUN --format i3blocks --instance uuee\ninterval=persist\n\n"
+                 "[moscow]\ncommand=exec RUN --format i3blocks --instance moscow\ninterval=persist\n"},
+    {"polybar", "[module/uuee]\ntype = custom/script\nexec = RUN --format polybar --instance uuee\ntail = true\n"},
+    {"conky", "${execi 900 RUN --once --instance uuee}\n${execi 900 RUN --once --instance moscow}\n"},
+};
 
-TEST_F(InfohostExample, PolybarTailsTheScript) {
-    HostRun run = example("polybar");
-    EXPECT_NE(run.out.find("[module/uuee]\ntype = custom/script\nexec = " + program() + configOption() +
-                           " --format polybar --instance uuee\ntail = true\n"),
-              std::string::npos)
-        << run.out;
-}
-
-TEST_F(InfohostExample, ConkyRunsItWithExeci) {
-    HostRun run = example("conky");
-    EXPECT_NE(run.out.find("${execi 900 " + program() + configOption() + " --once --instance moscow}\n"),
-              std::string::npos)
-        << run.out;
-}
+INSTANTIATE_TEST_SUITE_P(Bars, InfohostExamples, testing::ValuesIn(kExamples),
+                         [](const testing::TestParamInfo<ExampleCase> &info) { return info.param.bar; });
 
 TEST_F(InfohostExample, WithoutAConfigurationItSaysNameAndQuotesForTheShell) {
     HostRun run = RunInfohost({"example", "i3blocks", "--instance", "it's"}, env());
