@@ -8,8 +8,10 @@ demo/), taken in turns so that the machine's load falls on both alike.
     python3 bench/startup.py BUILD_DIR [RUNS] [OTHER_INFOHOST]
 
 Prints the median and quartiles of the wall time of each (RUNS each,
-default 31), and the ratios of the medians: infohost to the curl | grep
-script and to curl alone. OTHER_INFOHOST, another build's program (an
+default 31), and the ratios: infohost to the curl | grep script and to
+curl alone, as the median of each turn's ratio (the two sides a few
+milliseconds apart, so a change of the machine's load falls on both) and
+as the ratio of the medians. OTHER_INFOHOST, another build's program (an
 older one, say), runs in the same turns."""
 import os
 import pathlib
@@ -71,12 +73,15 @@ def main():
         server.wait()
     for name, values in times.items():
         print(f"{name:16} {quartiles(values)}")
-    host = statistics.median(times["infohost --once"])
-    print(f"infohost --once / curl | grep: {host / statistics.median(times['curl | grep']):.2f}x, "
-          f"/ curl: {host / statistics.median(times['curl']):.2f}x (medians of {runs}, in turns)")
+    def ratios(name, against):
+        turns = statistics.median(a / b for a, b in zip(times[name], times[against]))
+        return f"{turns:.2f}x (ratio of the medians {statistics.median(times[name]) / statistics.median(times[against]):.2f})"
+
+    print(f"infohost --once / curl | grep: {ratios('infohost --once', 'curl | grep')}")
+    print(f"infohost --once / curl:        {ratios('infohost --once', 'curl')}")
     if other:
-        print(f"other infohost / curl | grep: "
-              f"{statistics.median(times['other infohost']) / statistics.median(times['curl | grep']):.2f}x")
+        print(f"other infohost / curl | grep:  {ratios('other infohost', 'curl | grep')}")
+    print(f"({runs} turns)")
 
 
 if __name__ == "__main__":
