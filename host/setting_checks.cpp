@@ -13,7 +13,7 @@ void CheckSettings(const InstanceConfig &instance, std::vector<std::string> *war
         std::string value = CleanText(setting.value, Controls::ToSpace);
         if (ToUtf8(setting.value) != setting.value)
             warnings->push_back(who + key + " = '" + value +
-                                "' is not UTF-8 and is read as windows-1251 (save the file as UTF-8)");
+                                "' is not UTF-8 and is read as windows-1251 (write it in UTF-8)");
         if (known == nullptr)
             continue;
         const KnownKey *read = FindKnownKey(*known, setting.key);

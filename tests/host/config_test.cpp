@@ -128,7 +128,7 @@ const CheckCase kCheckCases[] = {
      "'qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq'"},
     {"Latin1IsReadAsWindows1251", "[w]\nmodule = daycast\nwundgr.query = M\xFCnchen\n", 0,
      "infohost: warning: FILE:3: [w] wundgr.query = 'M\xD1\x8Cnchen' is not UTF-8 and is read as windows-1251 "
-     "(save the file as UTF-8)"},
+     "(write it in UTF-8)"},
     {"UnknownKeyOfAKnownModule", "[uuee]\nmodule = obsfeed\nICAO = UUEE\nrp5.id = 1\n", 0,
      "infohost: warning: FILE:4: [uuee] obsfeed does not read 'rp5.id' (ICAO: the four-letter station code)"},
     {"NotIniSyntax", "[a]\nmodule = obsfeed\nICAO = UUEE\nthis is nothing\n", 2,

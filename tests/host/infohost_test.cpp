@@ -354,6 +354,22 @@ TEST_F(Infohost, HelpAndVersion) {
     EXPECT_NE(lines[1].find(", pugixml 1."), std::string::npos) << lines[1];
 }
 
+TEST_F(Infohost, ASettingOfTheCommandLineGetsTheFilesWarnings) {
+    std::vector<std::string> environment = env();
+    environment.push_back("DAYCAST_HOST=127.0.0.1:1"); // refused at once: nothing leaves the machine
+    HostRun run = RunInfohost({"--once", "daycast", "wundgr.query=M\xFCnchen", "ICAO=" + std::string(33, 'x')},
+                              environment);
+    std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_EQ(lines[0], "infohost: warning: command line: [daycast] wundgr.query = 'M\xD1\x8Cnchen' is not UTF-8 and is "
+                        "read as windows-1251 (write it in UTF-8)");
+    EXPECT_EQ(lines[1].rfind("infohost: warning: command line: [daycast] ICAO is 33 bytes long; daycast keeps the "
+                             "first 31",
+                             0),
+              0u)
+        << lines[1];
+}
+
 TEST_F(Infohost, InstanceGivenSeveralTimesRunsThoseInFileOrder) {
     std::string section = "]\nmodule = " FAKE_FEED "\ntest.value = ";
     fs::path file = dir / "config.ini";
