@@ -2,6 +2,7 @@
 // a plain run never maps the HTTP server library and its dependencies.
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -14,14 +15,18 @@ extern "C" __attribute__((visibility("default"))) void *InfohostDemoStart(const 
         std::snprintf(error, size, "%s", "out of memory");
         return nullptr;
     }
-    std::string why;
-    if (!server->start(root, &why)) {
+    try { // nothing thrown crosses the C boundary
+        std::string why;
+        if (server->start(root, &why)) {
+            *port = server->port();
+            return server;
+        }
         std::snprintf(error, size, "%s", why.c_str());
-        delete server;
-        return nullptr;
+    } catch (const std::exception &e) {
+        std::snprintf(error, size, "%s", e.what());
     }
-    *port = server->port();
-    return server;
+    delete server;
+    return nullptr;
 }
 
 extern "C" __attribute__((visibility("default"))) void InfohostDemoStop(void *server) {
