@@ -3,6 +3,7 @@
 // Modules it does not know still run; they only get plainer messages.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +27,11 @@ struct KnownModule {
 };
 
 // nullptr for a module infohost does not know.
+const KnownModule *FindKnownModule(std::string_view name);
+
 // The key of module that name stands for (keys compare regardless of case,
 // as the field lists do); nullptr when it reads no such key.
 const KnownKey *FindKnownKey(const KnownModule &module, std::string_view name);
-
-const KnownModule *FindKnownModule(std::string_view name);
 
 // The known modules, in a fixed order.
 const std::vector<KnownModule> &KnownModules();
