@@ -42,18 +42,22 @@ test-tsan: setup
 demo: setup $(BUILD)/CMakeCache.txt
 	@JOBS=$(JOBS) ./scripts/demo $(BUILD)
 
-# Benchmarks of the readers (Google Benchmark), in an optimised build, and
-# of the download path against the curl command (docs/PERFORMANCE.md).
+# Benchmarks of the readers (Google Benchmark), in an optimised build, of
+# the download path against the curl command, and of a one-shot start
+# against the curl | grep script it replaces (docs/PERFORMANCE.md).
 bench: build
+	python3 bench/startup.py $(BUILD)
 	python3 bench/reader_ratios.py $(BUILD)/bin/readers_bench
 	$(BUILD)/bin/download_bench
 	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)
 	python3 bench/run_timing.py $(BUILD)
 	$(BUILD)/bin/soak_bench $(SOAK_CYCLES)
 
-# Installs into PREFIX (default /usr/local); uninstall removes what the last
-# install wrote (build/install_manifest.txt).
-install: build
+# Installs into PREFIX (default /usr/local), building only what is installed
+# (no test, no benchmark); uninstall removes what the last install wrote
+# (build/install_manifest.txt) and the folders of infohost it leaves empty.
+install: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target installed_parts
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:

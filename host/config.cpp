@@ -9,9 +9,11 @@
 #include <map>
 #include <set>
 
+#include <sys/stat.h>
+
 #include <ini.h>
 
-#include "known_modules.h"
+#include "setting_checks.h"
 #include "sanitize.h"
 #include "translation.h"
 
@@ -52,28 +54,75 @@ std::string Trimmed(const char *text) {
     return s.substr(begin, s.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
+// A ';' or '#' after a blank starts a comment to the end of the line; a
+// line that starts with one is a comment as a whole (libinih's own rule).
+// A value may start with one ("color-error = #ff6b6b"): only a mark after
+// the value's first character counts.
+void CutInlineComment(char *line) {
+    char *from = std::strpbrk(line, "=:"); // libinih's delimiters
+    from = from != nullptr ? from + 1 : line;
+    while (*from == ' ' || *from == '\t')
+        ++from;
+    for (char *c = from; *c != '\0'; ++c) {
+        if ((*c == ';' || *c == '#') && c > from && (c[-1] == ' ' || c[-1] == '\t')) {
+            bool ended = std::strchr(c, '\n') != nullptr;
+            std::strcpy(c, ended ? "\n" : "");
+            return;
+        }
+    }
+}
+
 // The line reader counts lines and notes every section heading, so that
 // messages can name the line and a section without keys is still seen.
+// It skips a UTF-8 byte order mark and stops at a NUL byte, which no text
+// file of ours holds (UTF-16 text has one in every other byte).
 char *ReadLine(char *buffer, int size, void *stream) {
     Parser &p = *static_cast<Parser *>(stream);
-    if (std::fgets(buffer, size, p.file) == nullptr)
+    int length = 0;
+    int c = EOF;
+    while (length < size - 1 && (c = std::fgetc(p.file)) != EOF) {
+        if (c == '\0') {
+            if (p.lineEnded)
+                ++p.line;
+            p.lineEnded = true;
+            p.fail(HostText("the line holds a NUL byte: the file is not text (UTF-16? save it as UTF-8)"));
+            return nullptr;
+        }
+        buffer[length++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    if (length == 0)
         return nullptr;
+    buffer[length] = '\0';
     if (p.lineEnded)
         ++p.line;
-    std::size_t length = std::strlen(buffer);
-    p.lineEnded = length > 0 && buffer[length - 1] == '\n';
-    if (!p.lineEnded && !std::feof(p.file)) {
+    p.lineEnded = buffer[length - 1] == '\n';
+    if (!p.lineEnded && length == size - 1 && (c = std::fgetc(p.file)) != EOF) {
         p.fail("the line is longer than " + std::to_string(size - 2) + " bytes");
-        int c;
-        while ((c = std::fgetc(p.file)) != EOF && c != '\n') {
-        }
+        while (c != EOF && c != '\n')
+            c = std::fgetc(p.file);
         p.lineEnded = true;
     }
+    if (p.line == 1 && std::strncmp(buffer, "\xEF\xBB\xBF", 3) == 0) {
+        std::memmove(buffer, buffer + 3, std::strlen(buffer + 3) + 1);
+        p.warnings->push_back(p.at(1) + HostText(": the file starts with a UTF-8 byte order mark, which is skipped"));
+    }
+    CutInlineComment(buffer);
     std::string text = Trimmed(buffer);
     if (!text.empty() && text.front() == '[' && text.find(']') != std::string::npos)
         p.sections.push_back({Trimmed(text.substr(1, text.find(']') - 1).c_str()), p.line});
     return buffer;
 }
+
+std::string Lower(std::string text) {
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// [display] and [network] in any case, as keys compare.
+bool IsSection(const std::string &name, const char *section) { return Lower(name) == section; }
 
 bool IsInstanceName(const std::string &name) {
     if (name.empty())
@@ -102,7 +151,8 @@ bool IsColor(const std::string &value) {
            value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
 }
 
-int DisplayKey(Parser &p, const std::string &key, const std::string &value) {
+int DisplayKey(Parser &p, const std::string &name, const std::string &value) {
+    std::string key = Lower(name);
     std::string why;
     DisplayConfig &display = p.config->display;
     if (key == "units") {
@@ -132,13 +182,14 @@ int DisplayKey(Parser &p, const std::string &key, const std::string &value) {
         else
             return p.fail("icons = '" + CleanText(value, Controls::ToSpace) + "' is none of unicode, nerd and none");
     } else {
-        return p.fail("[display] has no key '" + key +
+        return p.fail("[display] has no key '" + name +
                       "' (it has units, suffix, color-ok, color-stale, color-error, tooltip-lines and icons)");
     }
     return 1;
 }
 
-int NetworkKey(Parser &p, const std::string &key, const std::string &value) {
+int NetworkKey(Parser &p, const std::string &name, const std::string &value) {
+    std::string key = Lower(name);
     NetworkConfig &network = p.config->network;
     if (key == "proxy") {
         for (char c : value) {
@@ -155,7 +206,7 @@ int NetworkKey(Parser &p, const std::string &key, const std::string &value) {
                           "' is not a number of seconds from 1 to 86400");
         (key == "connect-timeout" ? network.connectMs : key == "stall-timeout" ? network.stallMs : network.deadlineMs) = ms;
     } else {
-        return p.fail("[network] has no key '" + key +
+        return p.fail("[network] has no key '" + name +
                       "' (it has proxy, connect-timeout, stall-timeout and deadline)");
     }
     return 1;
@@ -166,12 +217,12 @@ int OnKey(void *user, const char *sectionName, const char *name, const char *raw
     std::string section = sectionName, key = name, value = rawValue;
     if (section.empty())
         return p.fail("'" + key + "' stands before the first [section]");
-    if (!p.keysSeen[section].insert(key).second)
+    if (!p.keysSeen[section].insert(Lower(key)).second) // the field lists compare keys so
         return p.fail("'" + key + "' appears twice in [" + section +
-                      "] (an indented line continues the key before it)");
-    if (section == "display")
+                      "] (keys compare regardless of case; an indented line continues the key before it)");
+    if (IsSection(section, "display"))
         return DisplayKey(p, key, value);
-    if (section == "network")
+    if (IsSection(section, "network"))
         return NetworkKey(p, key, value);
 
     InstanceConfig *instance = nullptr;
@@ -181,12 +232,12 @@ int OnKey(void *user, const char *sectionName, const char *name, const char *raw
     }
     if (instance == nullptr)
         return 0; // a bad section name: already reported
-    if (key == "module") {
+    if (Lower(key) == "module") {
         if (value.empty())
             return p.fail("[" + section + "] module is empty");
         instance->module = value;
         instance->moduleOrigin = p.at(p.line);
-    } else if (key == "template") { // the host's, never the module's
+    } else if (Lower(key) == "template") { // the host's, never the module's
         instance->tmpl = value;
     } else {
         instance->settings.push_back({key, value, p.at(p.line)});
@@ -201,7 +252,7 @@ int OnKeyChecked(void *user, const char *section, const char *name, const char *
     while (!p.sections.empty()) {
         Section s = p.sections.front();
         p.sections.erase(p.sections.begin());
-        if (s.name == "display" || s.name == "network")
+        if (IsSection(s.name, "display") || IsSection(s.name, "network"))
             continue;
         int saved = p.line;
         p.line = s.line;
@@ -251,6 +302,30 @@ bool ParseSuffix(const std::string &value, std::string *suffix, std::string *err
     return true;
 }
 
+std::string DisplaySectionText(const DisplayConfig &display) {
+    std::string out = std::string("[display]\nunits = ") + (display.celsius ? "C" : "F") + '\n';
+    if (display.suffixGiven)
+        out += "suffix = " + display.suffix + '\n';
+    out += display.colorOk.empty() ? std::string("; color-ok: none given, a healthy instance keeps the bar's colour\n")
+                                   : "color-ok = " + display.colorOk + '\n';
+    out += "color-stale = " + display.colorStale + '\n';
+    out += "color-error = " + display.colorError + '\n';
+    out += "tooltip-lines = " + std::to_string(display.tooltipLines) + '\n';
+    out += std::string("icons = ") +
+           (display.icons == IconSet::Nerd ? "nerd" : display.icons == IconSet::None ? "none" : "unicode") + '\n';
+    return out;
+}
+
+std::string NetworkSectionText(const NetworkConfig &network) {
+    auto seconds = [](uint32_t ms, uint32_t otherwise) { return std::to_string(ms != 0 ? ms / 1000 : otherwise); };
+    std::string out = "[network]\n";
+    out += network.proxyGiven ? "proxy = " + network.proxy + '\n'
+                              : std::string("; proxy: none given, the environment's http_proxy applies\n");
+    return out + "connect-timeout = " + seconds(network.connectMs, kDefaultConnectSeconds) + '\n' +
+           "stall-timeout = " + seconds(network.stallMs, kDefaultStallSeconds) + '\n' +
+           "deadline = " + seconds(network.deadlineMs, kDefaultDeadlineSeconds) + '\n';
+}
+
 std::string DefaultConfigPath() {
     const char *xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && *xdg == '/')
@@ -265,11 +340,25 @@ bool ReadConfig(const std::string &path, HostConfig *config, std::string *error,
     p.path = path;
     p.config = config;
     p.warnings = warnings;
-    p.file = std::fopen(path.c_str(), "r");
-    if (p.file == nullptr) {
-        *error = path + ": cannot open: " + std::strerror(errno);
+    struct stat info{};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        *error = path + HostText(": is a directory, not a configuration file");
         return false;
     }
+    p.file = std::fopen(path.c_str(), "r");
+    if (p.file == nullptr) {
+        *error = path + ": cannot open: " + std::strerror(errno) +
+                 (errno == EACCES ? HostText(" (the file is not readable for this user)") : "");
+        return false;
+    }
+    unsigned char start[2] = {0, 0};
+    if (std::fread(start, 1, 2, p.file) == 2 &&
+        ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF))) {
+        std::fclose(p.file);
+        *error = path + HostText(": is UTF-16 text; save it as UTF-8");
+        return false;
+    }
+    std::rewind(p.file);
     int rc = ini_parse_stream(ReadLine, &p, OnKeyChecked, &p);
     OnKeyChecked(&p, nullptr, nullptr, nullptr); // sections after the last key
     std::fclose(p.file);
@@ -290,18 +379,7 @@ bool ReadConfig(const std::string &path, HostConfig *config, std::string *error,
             *error = instance.origin + ": [" + instance.name + "] names no module (module = sixcast, ...)";
             return false;
         }
-        const KnownModule *known = FindKnownModule(instance.module);
-        if (known == nullptr)
-            continue;
-        for (const Setting &setting : instance.settings) {
-            bool read = false;
-            for (const std::string &key : known->keys)
-                read = read || strcasecmp(key.c_str(), setting.key.c_str()) == 0; // as the field lists compare
-            if (!read)
-                warnings->push_back(setting.origin + ": [" + instance.name + "] " + known->name +
-                                    " does not read '" + CleanText(setting.key, Controls::ToSpace) +
-                                    "' (" + known->settingsHelp + ")");
-        }
+        CheckSettings(instance, warnings);
     }
     if (config->instances.empty()) {
         *error = path + ": no instance: add a section such as [moscow] with module = sixcast";

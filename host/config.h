@@ -58,6 +58,16 @@ constexpr unsigned kMaxTooltipLines = 1000;
 bool ReadConfig(const std::string &path, HostConfig *config, std::string *error,
                 std::vector<std::string> *warnings);
 
+// The sections as "infohost settings" prints them, ready to paste: the
+// values in effect, each key the section has.
+std::string DisplaySectionText(const DisplayConfig &display);
+std::string NetworkSectionText(const NetworkConfig &network);
+
+// The HTTP client's own time-outs when the file gives none (ecshttp.h).
+constexpr uint32_t kDefaultConnectSeconds = 30;
+constexpr uint32_t kDefaultStallSeconds = 60;
+constexpr uint32_t kDefaultDeadlineSeconds = 120;
+
 // $XDG_CONFIG_HOME/infohost/config.ini, else ~/.config/infohost/config.ini.
 std::string DefaultConfigPath();
 

@@ -16,12 +16,18 @@ std::string BesideExecutable(const char *relative) {
 
 } // namespace
 
+std::string ExecutablePath() {
+    static const std::string path = [] {
+        std::error_code error;
+        fs::path exe = fs::read_symlink("/proc/self/exe", error);
+        return error || !exe.is_absolute() ? std::string() : exe.string();
+    }();
+    return path;
+}
+
 std::string ExecutableDirectory() {
-    std::error_code error;
-    fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (error || !exe.is_absolute())
-        return std::string();
-    return exe.parent_path().string();
+    std::string exe = ExecutablePath();
+    return exe.empty() ? exe : fs::path(exe).parent_path().string();
 }
 
 std::string CatalogDirectory() { return BesideExecutable("../share/locale"); }
@@ -29,3 +35,7 @@ std::string CatalogDirectory() { return BesideExecutable("../share/locale"); }
 std::string DemoDocumentDirectory() { return BesideExecutable("../share/infohost/demo"); }
 
 std::string DemoConfigPath() { return BesideExecutable("../share/infohost/demo.ini"); }
+
+std::vector<std::string> DemoLibraryPaths() {
+    return {BesideExecutable("../lib/infohost_demo.so"), BesideExecutable("../lib/infohost/infohost_demo.so")};
+}

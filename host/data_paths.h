@@ -4,6 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// The running executable's absolute path (read once); empty when it cannot
+// be read.
+std::string ExecutablePath();
 
 // The directory of the running executable; empty when it cannot be read.
 std::string ExecutableDirectory();
@@ -17,3 +22,7 @@ std::string DemoDocumentDirectory();
 // <exe dir>/../share/infohost/demo.ini: the demo's configuration, one
 // instance of each module.
 std::string DemoConfigPath();
+
+// Where the demo's server library may be: <exe dir>/../lib (a build tree),
+// then <exe dir>/../lib/infohost (an installed tree).
+std::vector<std::string> DemoLibraryPaths();

@@ -28,15 +28,18 @@ void TimeOfDayNow(TimeOfDay *now) {
 }
 
 uint32_t TempFileName(char *out, uint32_t size) {
-    if (g_directory == nullptr || g_directory->path().empty() || out == nullptr || size == 0)
+    if (g_directory == nullptr || out == nullptr || size == 0)
         return 0;
     std::string why;
     if (!g_directory->ensure(&why)) {
         t_folderFailure = why;
         return 0;
     }
+    std::string directory = g_directory->path();
+    if (directory.empty())
+        return 0;
     char name[512];
-    std::size_t length = TextFormat(name, sizeof name, "%s/download-%u.tmp", g_directory->path().c_str(),
+    std::size_t length = TextFormat(name, sizeof name, "%s/download-%u.tmp", directory.c_str(),
                                     static_cast<unsigned>(g_nextName.fetch_add(1) + 1));
     if (length + 1 > size || length + 1 >= sizeof name)
         return 0; // a name cut to fit would point somewhere else

@@ -7,6 +7,7 @@
 #include "host_services.h"
 #include "known_modules.h"
 #include "os2api.h"
+#include "refusal.h"
 #include "sanitize.h"
 #include "translation.h"
 
@@ -35,21 +36,6 @@ class FieldList {
   private:
     uint32_t handle_ = FIELD_LIST_NONE;
 };
-
-std::string InitRefusal(const InstanceConfig &config, uint32_t result) {
-    std::string who = config.origin + ": [" + config.name + "] " + config.module;
-    const KnownModule *known = FindKnownModule(ModuleName(config.module));
-    if (result == INIT_BAD_SETTINGS) {
-        if (known == nullptr)
-            return who + " refused its settings as missing or invalid (Init returned 2)";
-        std::string example = known->example;
-        return who + " refused its settings as missing or invalid; it reads " + known->settingsHelp +
-               ", for example " + example.substr(example.find('\n') + 1);
-    }
-    if (result == INIT_NO_RESOURCE)
-        return who + " could not start: a resource was not available (Init returned 1)";
-    return who + " could not start (Init returned " + std::to_string(result) + ")";
-}
 
 } // namespace
 
@@ -281,6 +267,8 @@ std::string InstanceSet::storedSettings() const {
             out += '\n';
         out += "[" + instance->config.name + "]\nmodule = " + CleanText(instance->config.module, Controls::ToSpace) +
                '\n';
+        if (!instance->config.tmpl.empty())
+            out += "template = " + CleanText(instance->config.tmpl, Controls::ToSpace) + '\n';
         for (const auto &[key, value] : fields)
             out += CleanText(key, Controls::ToSpace) + " = " + CleanText(value, Controls::ToSpace) + '\n';
     }

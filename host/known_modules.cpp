@@ -1,28 +1,35 @@
 #include "known_modules.h"
 
 #include <cstdlib>
+#include <strings.h>
 
 #include "sanitize.h"
 #include "service_host.h"
 
 const std::vector<KnownModule> &KnownModules() {
     static const std::vector<KnownModule> kModules = {
-        {"sixcast", {"rp5.id"}, "rp5.id: the numeric rp5 location id",
+        {"sixcast", {{"rp5.id", 31, "a number, the rp5 location id"}}, "rp5.id: the numeric rp5 location id",
          "up to five forecast steps of Time, Cloud Cover, Pressure, Temperature, Humidity, Wind and Falls, "
          "the steps separated by a field \"-\"",
          "module = sixcast\nrp5.id = 27612", "{Temperature} {Cloud Cover}", "SIXCAST_HOST"},
-        {"daycast", {"wundgr.query", "ICAO"},
+        {"daycast",
+         {{"wundgr.query", 31, "a place or an ICAO station code, at most 31 characters"},
+          {"ICAO", 31, "a place or an ICAO station code, read when wundgr.query is empty"}},
          "wundgr.query: a place or an ICAO station code (when it is empty, ICAO is read instead)",
          "up to seven days of Time, Temperature (low..high) and Falls, the days separated by a field \"-\"",
          "module = daycast\nwundgr.query = Moscow", "{Temperature} {Falls}", "DAYCAST_HOST"},
-        {"ratefeed", {"cbr.list"}, "cbr.list: currency codes separated by blanks, or * for all",
+        {"ratefeed", {{"cbr.list", 127, "currency codes separated by blanks, or *"}}, "cbr.list: currency codes separated by blanks, or * for all",
          "one field per currency: its nominal and name, then its code, rate and currency word",
          "module = ratefeed\ncbr.list = USD EUR", "", "RATEFEED_HOST"},
-        {"obsfeed", {"ICAO"}, "ICAO: the four-letter station code",
+        {"obsfeed", {{"ICAO", 0, "four letters, a station code"}}, "ICAO: the four-letter station code",
          "Updated, the report's lines (Wind, Visibility, Sky conditions, Relative Humidity, ...), then "
          "Windchill, Dew Point and Temperature",
          "module = obsfeed\nICAO = UUEE", "{Temperature} {Sky conditions}", "OBSFEED_HOST"},
-        {"meteocast", {"latitude", "longitude", "place", "days"},
+        {"meteocast",
+         {{"latitude", 0, "decimal degrees from -90 to 90, with longitude"},
+          {"longitude", 0, "decimal degrees from -180 to 180, with latitude"},
+          {"place", 0, "a place name of at most 63 bytes, looked up once"},
+          {"days", 0, "a number of forecast days from 1 to 7"}},
          "latitude, longitude: the place in decimal degrees (-90..90, -180..180; both or neither); or place: a "
          "name, looked up once (then stored beside its coordinates); days: 1 to 7 forecast days (default 3)",
          "Temperature, Feels Like, Conditions, Wind, Humidity and Pressure now, then for each day Time, "
@@ -37,6 +44,14 @@ const KnownModule *FindKnownModule(std::string_view name) {
     for (const KnownModule &module : KnownModules()) {
         if (name == module.name)
             return &module;
+    }
+    return nullptr;
+}
+
+const KnownKey *FindKnownKey(const KnownModule &module, std::string_view name) {
+    for (const KnownKey &key : module.keys) {
+        if (key.name.size() == name.size() && strncasecmp(key.name.c_str(), name.data(), name.size()) == 0)
+            return &key;
     }
     return nullptr;
 }

@@ -3,13 +3,22 @@
 // Modules it does not know still run; they only get plainer messages.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// A settings key a module reads: how many bytes of its value the module
+// keeps (0: any longer value is refused anyway) and what it must hold.
+struct KnownKey {
+    std::string name;
+    std::size_t room;
+    const char *holds; // "four letters, a station code"
+};
+
 struct KnownModule {
     const char *name;
-    std::vector<std::string> keys; // the settings keys it reads
+    std::vector<KnownKey> keys;    // the settings keys it reads, in the order it reads them
     const char *settingsHelp;      // what those keys hold
     const char *fieldsHelp;        // the fields it reports
     const char *example;           // a config section body
@@ -19,6 +28,10 @@ struct KnownModule {
 
 // nullptr for a module infohost does not know.
 const KnownModule *FindKnownModule(std::string_view name);
+
+// The key of module that name stands for (keys compare regardless of case,
+// as the field lists do); nullptr when it reads no such key.
+const KnownKey *FindKnownKey(const KnownModule &module, std::string_view name);
 
 // The known modules, in a fixed order.
 const std::vector<KnownModule> &KnownModules();

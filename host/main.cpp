@@ -1,6 +1,7 @@
 // infohost: runs the instances of weather and exchange-rate plug-in modules
 // and shows what they report in a terminal or a status bar. See UsageText()
 // for the manual.
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -9,10 +10,12 @@
 
 #include <unistd.h>
 
+#include "bar_examples.h"
 #include "cancel_signal.h"
+#include "check.h"
 #include "config.h"
 #include "data_paths.h"
-#include "demo_server.h"
+#include "demo_library.h"
 #include "ecshttp.h"
 #include "host_services.h"
 #include "instances.h"
@@ -22,8 +25,10 @@
 #include "os2api.h"
 #include "report.h"
 #include "run_loop.h"
+#include "setting_checks.h"
 #include "text.h"
 #include "translation.h"
+#include "version_text.h"
 
 #ifndef INFOHOST_VERSION
 #define INFOHOST_VERSION "unknown"
@@ -78,6 +83,37 @@ int ShowInfo(const HostOptions &options) {
     return kExitOk;
 }
 
+// A snippet for a bar's configuration, for the instances named with
+// --instance, else those of the configuration file when it can be read.
+int ShowExample(const HostOptions &options) {
+    ExampleRequest request;
+    request.program = ExecutablePath().empty() ? "infohost" : ExecutablePath();
+    if (!options.configPath.empty())
+        request.configPath = std::filesystem::absolute(options.configPath).lexically_normal().string();
+    request.instances = options.instances;
+    request.instancesNamed = !options.instances.empty();
+    if (request.instances.empty()) {
+        HostConfig config;
+        std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
+        std::string error;
+        std::vector<std::string> warnings;
+        if (ReadConfig(path, &config, &error, &warnings)) {
+            for (const InstanceConfig &instance : config.instances)
+                request.instances.push_back(instance.name);
+        } else {
+            std::fprintf(stderr, "infohost: %s; the example says NAME where an instance's name belongs\n",
+                         error.c_str());
+            request.instances.push_back("NAME");
+        }
+    }
+    return WriteOutput(BarExample(options.bar, request)) == 0 ? kExitOk : kExitOutput;
+}
+
+void PrintWarnings(const std::vector<std::string> &warnings) {
+    for (const std::string &warning : warnings)
+        std::fprintf(stderr, "infohost: warning: %s\n", warning.c_str());
+}
+
 // The configuration: the file, or the one instance of the command line.
 // Options of the command line override the file's [display].
 bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *baseDir, std::string *error) {
@@ -87,6 +123,9 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         instance.module = options.module;
         instance.origin = "command line";
         instance.settings = options.settings;
+        std::vector<std::string> warnings;
+        CheckSettings(instance, &warnings);
+        PrintWarnings(warnings);
         config->instances.push_back(instance);
     } else {
         std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
@@ -99,19 +138,22 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         std::vector<std::string> warnings;
         if (!ReadConfig(path, config, error, &warnings))
             return false;
-        for (const std::string &warning : warnings)
-            std::fprintf(stderr, "infohost: warning: %s\n", warning.c_str());
+        PrintWarnings(warnings);
         *baseDir = std::filesystem::absolute(path).parent_path().string();
     }
-    if (!options.instance.empty()) {
+    if (!options.instances.empty()) { // those instances, in the file's order
+        for (const std::string &name : options.instances) {
+            auto same = [&name](const InstanceConfig &instance) { return instance.name == name; };
+            if (std::none_of(config->instances.begin(), config->instances.end(), same)) {
+                *error = "no instance [" + name + "] in the configuration";
+                return false;
+            }
+        }
         std::vector<InstanceConfig> chosen;
         for (const InstanceConfig &instance : config->instances) {
-            if (instance.name == options.instance)
+            if (std::find(options.instances.begin(), options.instances.end(), instance.name) !=
+                options.instances.end())
                 chosen.push_back(instance);
-        }
-        if (chosen.empty()) {
-            *error = "no instance [" + options.instance + "] in the configuration";
-            return false;
         }
         config->instances = chosen;
     }
@@ -194,7 +236,7 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
 
 // The demo: the bundled configuration, its modules' own addresses answered
 // by a local server that the HTTP client uses as its proxy.
-bool StartDemo(DemoServer *demo, HostOptions *options, std::string *error) {
+bool StartDemo(DemoLibrary *demo, HostOptions *options, std::string *error) {
     for (const KnownModule &module : KnownModules())
         unsetenv(module.hostVariable);
     for (const char *variable : {"no_proxy", "NO_PROXY"})
@@ -221,6 +263,20 @@ bool UseTheUsersLocale() {
     return std::setlocale(LC_TIME, "") != nullptr;
 }
 
+// After a run has ended its instances and removed its folder, nothing is
+// left to do but the C library's exit handlers (the TLS library's and
+// libcurl's tables, freed one by one): a one-shot run, as a status bar
+// starts it every interval, ends without them. Sanitizer builds keep them
+// for their leak check.
+int FastExit(int code) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return code;
+#else
+    std::fflush(nullptr);
+    _exit(code);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -240,15 +296,17 @@ int main(int argc, char **argv) {
         return kExitOk;
     }
     if (options.command == Command::Version) {
-        WriteOutput("infohost " INFOHOST_VERSION "\n");
+        WriteOutput(VersionText(INFOHOST_VERSION));
         return kExitOk;
     }
+    if (options.command == Command::Example)
+        return ShowExample(options);
     if (!CancelOnSignal::blockSignals())
         return Fail(kExitHost, HostText("cannot block the signals it handles"));
     if (options.command == Command::Info)
         return ShowInfo(options);
 
-    DemoServer demo;
+    DemoLibrary demo;
     if (options.demo && !StartDemo(&demo, &options, &error))
         return Fail(kExitHost, error);
 
@@ -260,13 +318,17 @@ int main(int argc, char **argv) {
     if (options.demo) // the demo's answers, never the real services
         HTTPClntSetProxy(demo.proxyUrl().c_str());
 
+    if (options.command == Command::Check)
+        return CheckInstances(config, baseDir);
     if (options.command == Command::Settings) {
         TempDirectory unused; // Store downloads nothing: no temporary names
         InstanceSet instances;
         int code;
         if (!instances.start(config.instances, baseDir, HostServicesFor(unused), &error, &code))
             return Fail(code, error);
-        return WriteOutput(instances.storedSettings()) == 0 ? kExitOk : kExitOutput;
+        std::string text = DisplaySectionText(config.display) + '\n' + NetworkSectionText(config.network) + '\n' +
+                           instances.storedSettings();
+        return WriteOutput(text) == 0 ? kExitOk : kExitOutput;
     }
-    return Run(options, config, baseDir);
+    return FastExit(Run(options, config, baseDir));
 }

@@ -1,6 +1,7 @@
 #include "options.h"
 #include "translation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,7 +63,7 @@ bool ValueOption(int argc, char **argv, int *i, HostOptions *options, std::strin
         } else if (option == "--template") {
             options->shortTemplate = value;
         } else if (option == "--instance") {
-            options->instance = value;
+            options->instances.push_back(value);
         } else if (option == "--suffix") {
             if (!ParseSuffix(value, &options->suffix, error))
                 return true;
@@ -109,11 +110,13 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
                 options->demo = true;
             } else if (a == "--store") {
                 options->printStore = true;
-            } else if (a == "--celsius" || a == "-c") {
-                options->celsius = true;
-                options->unitsGiven = true;
-            } else if (a == "--fahrenheit" || a == "-f") {
-                options->celsius = false;
+            } else if (a == "--celsius" || a == "-c" || a == "--fahrenheit" || a == "-f") {
+                bool celsius = a == "--celsius" || a == "-c";
+                if (options->unitsGiven && options->celsius != celsius) {
+                    *error = HostText("-c (--celsius) and -f (--fahrenheit) contradict each other: give one");
+                    return false;
+                }
+                options->celsius = celsius;
                 options->unitsGiven = true;
             } else if (ValueOption(argc, argv, &i, options, error, &failed)) {
                 if (failed)
@@ -124,17 +127,37 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
             }
             continue;
         }
-        if (!commandSeen && options->module.empty() && (a == "run" || a == "settings" || a == "info")) {
-            options->command = a == "run" ? Command::Run : a == "settings" ? Command::Settings : Command::Info;
+        if (!commandSeen && options->module.empty() &&
+            (a == "run" || a == "check" || a == "settings" || a == "info" || a == "example")) {
+            options->command = a == "run"        ? Command::Run
+                               : a == "check"    ? Command::Check
+                               : a == "settings" ? Command::Settings
+                               : a == "info"     ? Command::Info
+                                                 : Command::Example;
             commandSeen = true;
-        } else if (options->module.empty() && options->command != Command::Settings) {
+        } else if (options->command == Command::Example && options->bar.empty()) {
+            options->bar = a;
+        } else if (options->module.empty() && options->command != Command::Settings &&
+                   options->command != Command::Check && options->command != Command::Example) {
             options->module = a;
-        } else if (options->command == Command::Settings || options->command == Command::Info) {
+        } else if (options->command != Command::Run) {
             *error = "unexpected argument '" + a + "'";
             return false;
         } else if (!AddSetting(arg, options, error)) {
             return false;
         }
+    }
+    if (options->command == Command::Example) {
+        const std::vector<std::string> &bars = ExampleBars();
+        if (std::find(bars.begin(), bars.end(), options->bar) == bars.end()) {
+            *error = (options->bar.empty() ? std::string("example needs a bar") : "no example for '" + options->bar + "'") +
+                     ": infohost example waybar|i3bar|i3blocks|polybar|conky";
+            return false;
+        }
+    }
+    if (options->printStore && !options->once) {
+        *error = HostText("--store prints the settings after a --once round: give --once too");
+        return false;
     }
     if (options->command == Command::Info && options->module.empty()) {
         *error = HostText("info needs a module: infohost info sixcast");
@@ -151,12 +174,19 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
     return true;
 }
 
+const std::vector<std::string> &ExampleBars() {
+    static const std::vector<std::string> kBars = {"waybar", "i3bar", "i3blocks", "polybar", "conky"};
+    return kBars;
+}
+
 const char *UsageText() {
     return R"(Usage: infohost [run] [OPTIONS]
        infohost [run] [OPTIONS] MODULE [KEY=VALUE ...]
        infohost --demo [--once] [OPTIONS]
+       infohost check [--config FILE]
        infohost settings [--config FILE]
        infohost info MODULE
+       infohost example BAR [--config FILE] [--instance NAME ...]
        infohost --help | --version
 
 infohost shows weather forecasts, weather reports and exchange rates from
@@ -167,9 +197,15 @@ a minute and prints a new output whenever something changed.
 Commands:
   run        (the default) run every instance of the configuration file, or
              the one MODULE named with its KEY=VALUE settings
-  settings   print each instance's settings as its module reads them back,
-             ready to paste into the configuration file
-  info       what MODULE is, the settings it reads and the fields it reports
+  check      load each module and start and end every instance of the file,
+             downloading nothing: one line per problem, else "N instances
+             ready" (exit status 0, 2 or 3 as run would give)
+  settings   print [display], [network] and each instance's settings as its
+             module reads them back, ready to paste into the file
+  info       what MODULE is, who made it, the settings it reads and the
+             fields it reports (--info is the older spelling)
+  example    a snippet for BAR's configuration (waybar, i3bar, i3blocks,
+             polybar, conky) that runs this program for the instances
 
 Options:
   --config FILE     the configuration file (default:
@@ -183,17 +219,19 @@ Options:
   --format FORMAT   text (the default), json, waybar, i3bar, i3blocks, polybar
   --template TEXT   the short text of the bar formats, fields picked by key:
                     '{Temperature} {Wind}', '{Temperature@2}' (step 2),
-                    {name} {status} {age} {icon}, {{ }} for braces; the
-                    template's own text (%{F#...}, Pango) passes untouched
-  --instance NAME   run and show only the instance [NAME] of the file
+                    {name} {status} {age} {icon}, {{ }} for braces (a
+                    missing key, and {-}, show as nothing); the template's
+                    own text (%{F#...}, Pango) passes untouched
+  --instance NAME   run and show only the instance [NAME] of the file; give
+                    it again for more (they keep the file's order)
   -c, --celsius     temperatures in degrees Celsius (overrides [display])
-  -f, --fahrenheit  temperatures in degrees Fahrenheit
+  -f, --fahrenheit  temperatures in degrees Fahrenheit (not with -c)
   --suffix TEXT     the unit after every temperature, at most 3 bytes (°C)
   --interval SECS   ask the modules every SECS seconds (1 to 60) instead of
                     at the start of every minute
-  --store           with --once: print the settings after the output
+  --store           with --once (only): print the settings after the output
   -h, --help        this text
-  --version         the version
+  --version         the version and the libraries it runs on
 
 Modules: sixcast (rp5 forecast, rp5.id), daycast (daily forecast,
 wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
@@ -201,7 +239,8 @@ wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
 .so file. Named modules are looked for in $INFOHOST_PLUGIN_DIR, then next
 to the program (../plugins, ../lib/infohost/plugins).
 
-The configuration file:
+The configuration file (';' or '#' starts a comment, at the start of a line
+or after a blank; keys compare regardless of case; UTF-8):
   [display]
   units = C             ; C or F
   suffix = °C           ; at most 3 bytes after every temperature
@@ -242,11 +281,20 @@ line or the configuration is unusable; 3 a module cannot be loaded or
 refused its settings; 4 the host cannot prepare; 5 the output cannot be
 written; 33 an error in the i3blocks format (--once).
 
+Status bars: infohost example waybar (or i3bar, i3blocks, polybar, conky)
+prints a snippet to paste into the bar's configuration, with this
+program's path and the instances of the file: waybar runs
+"exec .../infohost --format waybar --instance NAME" with "return-type":
+"json"; i3blocks interval=persist; polybar tail = true; i3bar
+status_command; conky execi.
+
 Examples:
   infohost --demo --once
   infohost --once sixcast rp5.id=27612
   infohost --once --fahrenheit obsfeed ICAO=KDEN
   infohost --format waybar --template '{Temperature} {Wind}' --instance moscow
   infohost info obsfeed
+  infohost check
+  infohost example waybar
 )";
 }

@@ -7,7 +7,7 @@
 #include "config.h"
 #include "output.h"
 
-enum class Command { Run, Settings, Info, Help, Version };
+enum class Command { Run, Check, Settings, Info, Example, Help, Version };
 
 struct HostOptions {
     Command command = Command::Run;
@@ -18,10 +18,11 @@ struct HostOptions {
     bool demo = false;      // --demo: the bundled sample documents and configuration
     Format format = Format::Text;
     std::string shortTemplate; // --template
-    std::string instance;      // --instance
+    std::vector<std::string> instances; // --instance, each time it is given
+    std::string bar;           // example BAR
     unsigned intervalSeconds = 0; // --interval; 0: at the start of every minute
     bool printStore = false;      // --store: after a --once round, the settings
-    bool unitsGiven = false;
+    bool unitsGiven = false;  // -c or -f (not both)
     bool celsius = true;
     bool suffixGiven = false;
     std::string suffix;
@@ -29,6 +30,9 @@ struct HostOptions {
 
 // False with a one-line reason in *error for an unusable command line.
 bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *error);
+
+// The bars that "infohost example" knows, as the command line names them.
+const std::vector<std::string> &ExampleBars();
 
 // The text that --help prints.
 const char *UsageText();

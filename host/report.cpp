@@ -22,14 +22,34 @@ std::string Indented(const char *label, const char *text) {
     return out;
 }
 
+// "@#Maker:1.2.3#@ text": the maker, the version and the text after it.
+bool SplitDescription(const std::string &description, std::string *maker, std::string *version,
+                      std::string *text) {
+    if (description.rfind("@#", 0) != 0)
+        return false;
+    std::size_t end = description.find("#@", 2);
+    std::size_t colon = description.find(':', 2);
+    if (end == std::string::npos || colon == std::string::npos || colon > end)
+        return false;
+    *maker = description.substr(2, colon - 2);
+    *version = description.substr(colon + 1, end - colon - 1);
+    std::size_t start = description.find_first_not_of(' ', end + 2);
+    *text = start == std::string::npos ? std::string() : description.substr(start);
+    return true;
+}
+
 } // namespace
 
 std::string InfoText(const std::string &name, const PluginInfo &info, const ModuleExportTable *table,
                      const KnownModule *known) {
     std::string out = Indented("short name", info.shortName) + Indented("title", info.title) +
-                      Indented("home", info.home) + Indented("description", info.description) +
-                      "instance size: " + std::to_string(info.instanceSize) + '\n';
-    if (table != nullptr)
+                      Indented("home", info.home) + Indented("description", info.description);
+    std::string maker, version, text;
+    if (table != nullptr && table->description != nullptr &&
+        SplitDescription(table->description, &maker, &version, &text))
+        out += Indented("maker", maker.c_str()) + Indented("version", version.c_str()) +
+               Indented("module description", text.c_str());
+    else if (table != nullptr)
         out += Indented("module description", table->description);
     else
         out += "module description: (none: the module has no " MODULE_EXPORTS_SYMBOL " table)\n";

@@ -169,20 +169,34 @@ int TempDirectory::make(const std::string &base, std::string final) {
 }
 
 bool TempDirectory::create(std::string *error) {
-    std::string base = BaseDirectory();
-    RemoveAbandonedDirectories(base);
     std::lock_guard<std::mutex> guard(mutex_);
-    if (int failure = make(base, {}); failure != 0) {
-        *error = "cannot create a private directory in " + base + ": " + std::strerror(failure);
+    base_ = BaseDirectory();
+    if (!UsableBase(base_.c_str())) {
+        *error = "cannot create a private directory in " + base_ + ": it is not a writable folder";
         return false;
     }
     return true;
 }
 
+std::string TempDirectory::path() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return path_;
+}
+
 bool TempDirectory::ensure(std::string *error) {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (path_.empty())
-        return false;
+    if (base_.empty())
+        return false; // removed, or never created
+    if (path_.empty()) {
+        if (!cleaned_)
+            RemoveAbandonedDirectories(base_);
+        cleaned_ = true;
+        if (int failure = make(base_, {}); failure != 0) {
+            *error = FolderFailure(base_, failure);
+            return false;
+        }
+        return true;
+    }
     struct stat held{}, found{};
     if (lockFd_ >= 0 && fstat(lockFd_, &held) == 0 &&
         stat((path_ + "/" + kLockName).c_str(), &found) == 0 && found.st_dev == held.st_dev &&
@@ -224,9 +238,11 @@ void TempDirectory::remove() {
         close(lockFd_);
     lockFd_ = -1;
     path_.clear();
+    base_.clear(); // no directory after this
 }
 
 void TempDirectory::removeFiles() const {
+    std::lock_guard<std::mutex> guard(mutex_);
     if (path_.empty())
         return;
     std::string parent = path_.substr(0, path_.rfind('/'));

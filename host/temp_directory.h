@@ -4,7 +4,9 @@
 // the process holds for its whole life. A later start removes only the
 // folders whose lock it can take: a process that was killed lets go of its
 // lock, and a live one in another PID namespace (a container sharing /tmp)
-// keeps its folder although its PID means nothing here.
+// keeps its folder although its PID means nothing here. The directory is
+// made when the first name is asked for, so a run whose modules keep their
+// downloads in memory never makes one.
 #pragma once
 
 #include <mutex>
@@ -17,18 +19,20 @@ class TempDirectory {
     TempDirectory(const TempDirectory &) = delete;
     TempDirectory &operator=(const TempDirectory &) = delete;
 
-    // Removes abandoned directories of this user first. False with a reason.
+    // Chooses the folder the directory will be made in. False with a reason.
     bool create(std::string *error);
-    // Makes the directory and its lock again when they went away (someone
-    // cleaned the runtime folder). Safe from any thread. False with
-    // "cannot create the temporary folder PATH: reason".
+    // Makes the directory and its lock: the first time (abandoned
+    // directories of this user are removed first), and again when they went
+    // away (someone cleaned the runtime folder). Safe from any thread.
+    // False with "cannot create the temporary folder PATH: reason".
     bool ensure(std::string *error);
     void remove();
     // The same without forgetting the path: for a thread that removes the
-    // directory just before the process ends while others may still read
-    // path().
+    // directory just before the process ends while others may still ask
+    // for names.
     void removeFiles() const;
-    const std::string &path() const { return path_; }
+    // The directory; empty before ensure() made it. Safe from any thread.
+    std::string path() const;
 
   private:
     // A new locked directory at final (empty: infohost-PID-XXXXXX in base),
@@ -36,9 +40,11 @@ class TempDirectory {
     // with its lock held, so no other start sees it unlocked. 0 or errno.
     int make(const std::string &base, std::string final);
 
+    std::string base_;
     std::string path_;
+    bool cleaned_ = false; // abandoned directories removed once
     int lockFd_ = -1;
-    std::mutex mutex_; // guards lockFd_ and the making again
+    mutable std::mutex mutex_; // guards every member
 };
 
 // Removes every infohost directory in base that belongs to this user and

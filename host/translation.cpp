@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -67,19 +68,38 @@ void NoteHandedOut(const char *translated, const char *original) {
     g_handedOut.try_emplace(translated, original);
 }
 
+std::mutex g_bindLock;
+std::string g_catalogDir;
+std::atomic<bool> g_bound{true}; // nothing to bind before StartTranslation
+
+// The catalog is bound when the first text is looked up: a run whose
+// modules translate nothing and that has nothing to say never reads it.
+void BindCatalog() {
+    if (g_bound.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(g_bindLock);
+    if (g_bound.load(std::memory_order_relaxed))
+        return;
+    if (!g_catalogDir.empty())
+        bindtextdomain(kDomain, g_catalogDir.c_str());
+    bind_textdomain_codeset(kDomain, "UTF-8");
+    g_bound.store(true, std::memory_order_release);
+}
+
 } // namespace
 
 void StartTranslation(const std::string &catalogDir) {
     ChooseLanguages();
-    if (!catalogDir.empty())
-        bindtextdomain(kDomain, catalogDir.c_str());
-    bind_textdomain_codeset(kDomain, "UTF-8");
+    std::lock_guard<std::mutex> lock(g_bindLock);
+    g_catalogDir = catalogDir;
+    g_bound.store(false, std::memory_order_release);
 }
 
 uint32_t TranslateText(const char *text, char *out, uint32_t size) {
     // gettext("") is the catalog's header, never a translation.
     if (text == nullptr || out == nullptr || size == 0 || *text == '\0')
         return 0;
+    BindCatalog();
     const char *translated = dgettext(kDomain, text);
     if (translated == text || translated == nullptr)
         return 0; // gettext hands back the text itself when it has none
@@ -93,7 +113,10 @@ uint32_t TranslateText(const char *text, char *out, uint32_t size) {
 }
 
 const char *HostText(const char *message) {
-    return message == nullptr || *message == '\0' ? message : dgettext(kDomain, message);
+    if (message == nullptr || *message == '\0')
+        return message;
+    BindCatalog();
+    return dgettext(kDomain, message);
 }
 
 std::size_t Utf8Prefix(const char *text, std::size_t limit) {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 // Binds the domain to the catalogs under catalogDir (as CatalogDirectory()
-// gives it) with UTF-8 output. Call once in main after
-// setlocale(LC_ALL, ""), before other threads start.
+// gives it) with UTF-8 output, when the first text is looked up. Call once
+// in main after setlocale(LC_ALL, ""), before other threads start.
 //
 // gettext ignores LANGUAGE while LC_MESSAGES is the "C" locale, and a
 // locale that is not installed leaves LC_MESSAGES at "C" too. Under "C"

@@ -2,6 +2,8 @@
 // the line, a key that a known module does not read is a warning, and
 // "settings" prints what the modules keep without touching the file.
 #include <string>
+
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -69,12 +71,119 @@ const ConfigError kConfigErrors[] = {
     {"UnknownModule", "[a]\n\nmodule = sixcats\nrp5.id = 1\n", 3, "3: [a] no module sixcats in "},
     {"ModulePathMissing", "[a]\nmodule = ./mods/x.so\n", 3, "2: [a] no module ./mods/x.so at "},
     {"InitRefusesTheSettings", "[moscow]\nmodule = sixcast\nrp5.id = moscow\n", 3,
-     "1: [moscow] sixcast refused its settings as missing or invalid; it reads rp5.id: the numeric rp5 "
-     "location id, for example rp5.id = 27612"},
+     "3: [moscow] rp5.id = 'moscow': sixcast refused it (a number, the rp5 location id)"},
+    {"RefusalNamesTheKeysLineAndValue", "[uuee]\nmodule = obsfeed\n\nICAO = UUE\n", 3,
+     "4: [uuee] ICAO = 'UUE': obsfeed refused it (four letters, a station code)"},
+    {"RefusalOfFiveLetters", "[uuee]\nmodule = obsfeed\nICAO = UUEEX\n", 3,
+     "3: [uuee] ICAO = 'UUEEX': obsfeed refused it"},
+    {"RefusalOfDigits", "[uuee]\nmodule = obsfeed\nicao = 1234\n", 3, "3: [uuee] icao = '1234': obsfeed refused it"},
+    {"MissingKeyNamesTheSection", "[uuee]\nmodule = obsfeed\n", 3,
+     "1: [uuee] obsfeed needs ICAO (four letters, a station code), for example ICAO = UUEE"},
+    {"BothKeysOfDaycast", "[w]\nmodule = daycast\nwundgr.query =\nICAO =\n", 3,
+     "3: [w] wundgr.query = '', ICAO = '': daycast refused them (wundgr.query: a place"},
+    {"ModuleKeyInUpperCaseStillCounts", "[uuee]\nMODULE = obsfeed\nICAO = 12\n", 3,
+     "3: [uuee] ICAO = '12': obsfeed refused it"},
+    {"KeysTwiceInAnotherCase", "[uuee]\nmodule = obsfeed\nICAO = UUEE\nicao = KDEN\n", 2,
+     "4: 'icao' appears twice in [uuee] (keys compare regardless of case"},
+    {"DisplaySectionInAnyCase", "[Display]\nUNITS = K\n", 2, "2: units = 'K' is neither C nor F"},
+    {"InlineCommentEndsTheValue", "[uuee]\nmodule = obsfeed ; the METAR module\nICAO = UUE # Sheremetyevo\n", 3,
+     "3: [uuee] ICAO = 'UUE': obsfeed refused it"},
+    {"ValueStartingWithAHashIsNoComment", "[display]\ncolor-error = #aa0000 ; dark red\ncolor-stale = #abc # short\n", 2,
+     "3: color-stale = '#abc' is not a colour #rrggbb"},
+    {"HashWithoutABlankIsPartOfTheValue", "[uuee]\nmodule = obsfeed\nICAO = UUEE#1\n", 3,
+     "3: [uuee] ICAO = 'UUEE#1': obsfeed refused it"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ConfigErrors, testing::ValuesIn(kConfigErrors),
                          [](const testing::TestParamInfo<ConfigError> &info) { return info.param.name; });
+
+// "infohost check" on files that are odd or hold what would change in
+// silence: the one line on standard error says what it is (FILE stands
+// for the file's path), and only a file that runs counts its instances.
+struct CheckCase {
+    const char *name;
+    std::string bytes;
+    int exitCode;
+    const char *err;
+};
+
+void PrintTo(const CheckCase &c, std::ostream *out) { *out << c.name; }
+
+class CheckedFiles : public Config, public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CheckedFiles, SayWhatTheyAre) {
+    const CheckCase &c = GetParam();
+    fs::path file = config(c.bytes);
+    HostRun run = RunInfohost({"check", "--config", file.string()}, env());
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    std::string err = c.err;
+    err.replace(err.find("FILE"), 4, file.string());
+    EXPECT_EQ(run.err, err + "\n");
+    EXPECT_EQ(run.out, c.exitCode == 0 ? "1 instance ready\n" : "");
+}
+
+const CheckCase kCheckCases[] = {
+    {"Utf16WithItsMark", std::string("\xFF\xFE[\0a\0]\0\n\0", 10), 2, "infohost: FILE: is UTF-16 text; save it as UTF-8"},
+    {"Utf16BigEndian", std::string("\xFE\xFF\0[\0a\0]\0\n", 10), 2, "infohost: FILE: is UTF-16 text; save it as UTF-8"},
+    {"Utf16WithoutAMark", std::string("[\0a\0]\0\n\0", 8), 2,
+     "infohost: FILE:1: the line holds a NUL byte: the file is not text (UTF-16? save it as UTF-8)"},
+    {"ByteOrderMarkIsSkipped", "\xEF\xBB\xBF[uuee]\nmodule = obsfeed\nICAO = UUEE\n", 0,
+     "infohost: warning: FILE:1: the file starts with a UTF-8 byte order mark, which is skipped"},
+    {"ValueCutToTheModulesRoom", "[w]\nmodule = daycast\nwundgr.query = " + std::string(40, 'q') + "\n", 0,
+     "infohost: warning: FILE:3: [w] wundgr.query is 40 bytes long; daycast keeps the first 31: "
+     "'qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq'"},
+    {"Latin1IsReadAsWindows1251", "[w]\nmodule = daycast\nwundgr.query = M\xFCnchen\n", 0,
+     "infohost: warning: FILE:3: [w] wundgr.query = 'M\xD1\x8Cnchen' is not UTF-8 and is read as windows-1251 "
+     "(write it in UTF-8)"},
+    {"UnknownKeyOfAKnownModule", "[uuee]\nmodule = obsfeed\nICAO = UUEE\nrp5.id = 1\n", 0,
+     "infohost: warning: FILE:4: [uuee] obsfeed does not read 'rp5.id' (ICAO: the four-letter station code)"},
+    {"NotIniSyntax", "[a]\nmodule = obsfeed\nICAO = UUEE\nthis is nothing\n", 2,
+     "infohost: FILE:4: not a [section], a key = value line or a comment"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckedFiles, testing::ValuesIn(kCheckCases),
+                         [](const testing::TestParamInfo<CheckCase> &info) { return info.param.name; });
+
+TEST_F(Config, ADirectoryIsNamedAsOne) {
+    HostRun run = RunInfohost({"check", "--config", dir.string()}, env());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "infohost: " + dir.string() + ": is a directory, not a configuration file\n");
+}
+
+TEST_F(Config, AnUnreadableFileSaysSo) {
+    fs::path file = config("[a]\nmodule = obsfeed\nICAO = UUEE\n");
+    fs::permissions(file, fs::perms::owner_write);
+    if (access(file.c_str(), R_OK) == 0)
+        GTEST_SKIP() << "this user reads any file (root)";
+    HostRun run = RunInfohost({"check", "--config", file.string()}, env());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "infohost: " + file.string() +
+                           ": cannot open: Permission denied (the file is not readable for this user)\n");
+}
+
+TEST_F(Config, CheckStartsEveryInstanceAndDownloadsNothing) {
+    fs::path file = config("[display]\nunits = F\n\n[uuee]\nmodule = obsfeed\nICAO = UUEE # Sheremetyevo\n\n"
+                           "[fake]\nmodule = " FAKE_FEED "\ntest.value = 1\n");
+    HostRun run = RunInfohost({"check", "--config", file.string()}, env());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "2 instances ready\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(trace()), "InitModule\nInit\nDone\nDoneModule\n") << "no Update: nothing downloaded";
+}
+
+TEST_F(Config, CheckNamesEveryProblemOnALineOfItsOwn) {
+    fs::path file = config("[uuee]\nmodule = obsfeed\n\nICAO = UUE\n\n[gone]\nmodule = nosuchmodule\n\n"
+                           "[good]\nmodule = obsfeed\nICAO = KDEN\n");
+    HostRun run = RunInfohost({"check", "--config", file.string()}, env());
+    EXPECT_EQ(run.exitCode, 3);
+    std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_EQ(lines[0], "infohost: " + file.string() + ":4: [uuee] ICAO = 'UUE': obsfeed refused it (four letters, "
+                                                       "a station code)");
+    EXPECT_EQ(lines[1].rfind("infohost: " + file.string() + ":7: [gone] no module nosuchmodule in ", 0), 0u)
+        << lines[1];
+    EXPECT_EQ(run.out, "") << "no count while anything is wrong";
+}
 
 TEST_F(Config, AMissingFileIsNamed) {
     HostRun run = RunInfohost({"--once", "--config", (dir / "absent.ini").string()}, env());
@@ -100,17 +209,29 @@ TEST_F(Config, TheDefaultFileIsFoundUnderXdgConfigHome) {
     WriteFile(dir / "config" / "infohost" / "config.ini", "[denver]\nmodule = obsfeed\nICAO = no\n");
     HostRun run = RunInfohost({"--once"}, env());
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_NE(run.err.find("config.ini:1: [denver] obsfeed refused its settings"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("config.ini:3: [denver] ICAO = 'no': obsfeed refused it"), std::string::npos) << run.err;
 }
 
 TEST_F(Config, SettingsPrintsWhatTheModulesKeepAndLeavesTheFileAlone) {
-    std::string text = "[display]\nunits = F\n\n[moscow]\nmodule = sixcast\nrp5.id = 0027612\n\n"
+    std::string text = "[display]\nunits = F\nsuffix = dF\n\n[network]\nstall-timeout = 20\n\n"
+                       "[moscow]\nmodule = sixcast\nrp5.id = 0027612\n\n"
                        "[denver]\nmodule = obsfeed\nICAO = kden\n";
     fs::path file = config(text);
     HostRun run = RunInfohost({"settings", "--config", file.string()}, env());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "[moscow]\nmodule = sixcast\nrp5.id = 27612\n\n[denver]\nmodule = obsfeed\nICAO = KDEN\n");
+    EXPECT_EQ(run.out, "[display]\nunits = F\nsuffix = dF\n"
+                       "; color-ok: none given, a healthy instance keeps the bar's colour\n"
+                       "color-stale = #e5c07b\ncolor-error = #ff6b6b\ntooltip-lines = 30\nicons = unicode\n\n"
+                       "[network]\n; proxy: none given, the environment's http_proxy applies\n"
+                       "connect-timeout = 30\nstall-timeout = 20\ndeadline = 120\n\n"
+                       "[moscow]\nmodule = sixcast\nrp5.id = 27612\n\n[denver]\nmodule = obsfeed\nICAO = KDEN\n");
     EXPECT_EQ(ReadFile(file), text);
+    // What it prints reads back as the same configuration.
+    fs::path again = dir / "again.ini";
+    WriteFile(again, run.out);
+    HostRun reread = RunInfohost({"settings", "--config", again.string()}, env());
+    EXPECT_EQ(reread.exitCode, 0) << reread.err;
+    EXPECT_EQ(reread.out, run.out);
 }
 
 } // namespace

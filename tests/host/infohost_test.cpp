@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include "plugin.h"
@@ -37,20 +38,7 @@ Fields OnceFields(const HostRun &run) {
     return objects.empty() ? Fields{} : FieldsOf(objects.front());
 }
 
-// The instance size that the fake module announces, read in-process.
-uint32_t FakeFeedInstanceSize() {
-    void *module = dlopen(FAKE_FEED, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr)
-        return 0;
-    auto getInfo = reinterpret_cast<const PluginInfo *(*)(void)>(dlsym(module, "GetInfo"));
-    uint32_t size = getInfo != nullptr ? getInfo()->instanceSize : 0;
-    dlclose(module);
-    return size;
-}
-
-TEST_F(Infohost, InfoShowsThePluginInfoAndTheDescriptionText) {
-    uint32_t instanceSize = FakeFeedInstanceSize();
-    ASSERT_GT(instanceSize, 0u);
+TEST_F(Infohost, InfoShowsThePluginInfoAndTheMakerAndVersion) {
     HostRun run = RunInfohost({"info", FAKE_FEED}, env());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "short name: fake\n"
@@ -58,11 +46,10 @@ TEST_F(Infohost, InfoShowsThePluginInfoAndTheDescriptionText) {
                        "home: http://127.0.0.1/fake\n"
                        "description: A module for host tests.\n"
                        "  It reports what the host gave it.\n"
-                       "instance size: " +
-                           std::to_string(instanceSize) +
-                           "\n"
-                           "module description: @#Morvane:0.1.1#@ weather plugin\n"
-                           "settings: not known to infohost (see the module's own documentation)\n");
+                       "maker: Morvane\n"
+                       "version: 0.1.1\n"
+                       "module description: weather plugin\n"
+                       "settings: not known to infohost (see the module's own documentation)\n");
     EXPECT_FALSE(fs::exists(trace())) << "info calls nothing but GetInfo:\n" << ReadFile(trace());
 }
 
@@ -332,13 +319,20 @@ const FailureCase kFailures[] = {
     {"UnknownName", {"--once", "nosuchmodule", "x=1"}, {}, 3, "no module nosuchmodule in ", ""},
     {"NotAModule", {"--once", HOST_TEST_SOURCE}, {}, 3, "cannot load module", ""},
     {"MissingEntryPoint", {"--once", BROKEN_NO_UPDATE}, {}, 3, "has no entry point Update (ordinal 17)", ""},
-    {"MissingSettings", {"--once", FAKE_FEED}, {}, 3, "[fake_feed] " FAKE_FEED " refused its settings",
+    {"MissingSettings", {"--once", FAKE_FEED}, {}, 3, "[fake_feed] " FAKE_FEED " refused its settings as missing or invalid (Init returned 2); it was given no settings",
      "InitModule\nInit\nDoneModule\n"},
     {"NoResource", {"--once", FAKE_FEED, "test.value=1", "test.init=1"}, {}, 3, "a resource was not available",
      "InitModule\nInit\nDoneModule\n"},
     {"ObsfeedNamesItsKey", {"--once", "obsfeed", "ICAO=toolong"}, {}, 3,
-     "command line: [obsfeed] obsfeed refused its settings as missing or invalid; it reads ICAO: the four-letter "
-     "station code, for example ICAO = UUEE", ""},
+     "command line: [obsfeed] ICAO = 'toolong': obsfeed refused it (four letters, a station code)", ""},
+    {"UnknownModuleSaysWhatItWasGiven", {"--once", FAKE_FEED, "other=1"}, {}, 3,
+     "refused its settings as missing or invalid (Init returned 2); it was given the keys other",
+     "InitModule\nInit\nDoneModule\n"},
+    {"CelsiusAndFahrenheit", {"-c", "-f", FAKE_FEED, "test.value=1"}, {}, 2,
+     "-c (--celsius) and -f (--fahrenheit) contradict each other", ""},
+    {"StoreWithoutOnce", {"--store", FAKE_FEED, "test.value=1"}, {}, 2, "--store prints the settings after a --once round", ""},
+    {"ExampleOfAnUnknownBar", {"example", "dzen"}, {}, 2, "no example for 'dzen': infohost example waybar|i3bar", ""},
+    {"ExampleWithoutABar", {"example"}, {}, 2, "example needs a bar", ""},
     {"OverrideIsAUrl", {"--once", "obsfeed", "ICAO=KDEN"}, {"OBSFEED_HOST=http://127.0.0.1/"}, 2,
      "OBSFEED_HOST='http://127.0.0.1/' is not HOST or HOST:PORT", ""},
     {"OverridePortOutOfRange", {"--once", "sixcast", "rp5.id=1"}, {"SIXCAST_HOST=127.0.0.1:99999"}, 2,
@@ -373,12 +367,120 @@ TEST_F(Infohost, HelpAndVersion) {
     HostRun help = RunInfohost({"--help"}, env());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: infohost [run] [OPTIONS]\n", 0), 0u) << help.out.substr(0, 80);
-    for (const char *part : {"Commands:", "Options:", "The configuration file:", "Exit status:", "Examples:"})
+    for (const char *part : {"Commands:", "Options:", "The configuration file", "Status bars:", "Exit status:", "Examples:"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     EXPECT_EQ(help.out.find("ordinal"), std::string::npos) << "the manual speaks the user's terms";
+    for (const char *part : {"check [--config FILE]", "example BAR", "--info", "{-}"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
     HostRun version = RunInfohost({"--version"}, env());
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "infohost " INFOHOST_VERSION "\n");
+    std::vector<std::string> lines = Lines(version.out);
+    ASSERT_EQ(lines.size(), 2u) << version.out;
+    EXPECT_EQ(lines[0], "infohost " INFOHOST_VERSION);
+    EXPECT_EQ(lines[1].rfind("libcurl " + std::string(curl_version_info(CURLVERSION_NOW)->version), 0), 0u)
+        << lines[1];
+    EXPECT_NE(lines[1].find(", pugixml 1."), std::string::npos) << lines[1];
+}
+
+TEST_F(Infohost, ASettingOfTheCommandLineGetsTheFilesWarnings) {
+    std::vector<std::string> environment = env();
+    environment.push_back("DAYCAST_HOST=127.0.0.1:1"); // refused at once: nothing leaves the machine
+    HostRun run = RunInfohost({"--once", "daycast", "wundgr.query=M\xFCnchen", "ICAO=" + std::string(33, 'x')},
+                              environment);
+    std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_EQ(lines[0], "infohost: warning: command line: [daycast] wundgr.query = 'M\xD1\x8Cnchen' is not UTF-8 and is "
+                        "read as windows-1251 (write it in UTF-8)");
+    EXPECT_EQ(lines[1].rfind("infohost: warning: command line: [daycast] ICAO is 33 bytes long; daycast keeps the "
+                             "first 31",
+                             0),
+              0u)
+        << lines[1];
+}
+
+TEST_F(Infohost, InstanceGivenSeveralTimesRunsThoseInFileOrder) {
+    std::string section = "]\nmodule = " FAKE_FEED "\ntest.value = ";
+    fs::path file = dir / "config.ini";
+    WriteFile(file, "[a" + section + "1\n[b" + section + "2\n[c" + section + "3\n");
+    HostRun run = RunInfohost({"--once", "--format", "json", "--config", file.string(), "--instance", "c",
+                               "--instance", "a"},
+                              env());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<nlohmann::json> objects = JsonLines(run.out);
+    ASSERT_EQ(objects.size(), 2u) << run.out;
+    EXPECT_EQ(objects[0]["instance"], "a");
+    EXPECT_EQ(objects[1]["instance"], "c");
+    HostRun missing = RunInfohost({"--once", "--config", file.string(), "--instance", "a", "--instance", "d"}, env());
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("no instance [d] in the configuration"), std::string::npos) << missing.err;
+}
+
+// "infohost example BAR": a snippet in the bar's own syntax that runs this
+// very program for each instance of the file.
+class InfohostExample : public Infohost {
+  protected:
+    HostRun example(const std::string &bar) {
+        fs::path file = dir / "config.ini";
+        WriteFile(file, "[uuee]\nmodule = obsfeed\nICAO = UUEE\n\n[moscow]\nmodule = sixcast\nrp5.id = 27612\n");
+        HostRun run = RunInfohost({"example", bar, "--config", file.string()}, env());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        return run;
+    }
+    std::string program() const { return fs::canonical(INFOHOST_PATH).string(); }
+    std::string configOption() const { return " --config " + (dir / "config.ini").string(); }
+};
+
+TEST_F(InfohostExample, WaybarIsJsonWithExecAndReturnType) {
+    HostRun run = example("waybar");
+    // The members of waybar's configuration object; it reads comments.
+    nlohmann::json object = nlohmann::json::parse("{" + run.out + "}", nullptr, false, true);
+    ASSERT_FALSE(object.is_discarded()) << run.out;
+    ASSERT_EQ(object.size(), 2u) << run.out;
+    EXPECT_EQ(object["custom/uuee"]["exec"],
+              "exec " + program() + configOption() + " --format waybar --instance uuee");
+    EXPECT_EQ(object["custom/uuee"]["return-type"], "json");
+    EXPECT_EQ(object["custom/moscow"]["exec"],
+              "exec " + program() + configOption() + " --format waybar --instance moscow");
+}
+
+struct ExampleCase {
+    const char *bar;
+    const char *snippet; // a part of the output; RUN stands for the program and its --config
+};
+
+void PrintTo(const ExampleCase &c, std::ostream *out) { *out << c.bar; }
+
+class InfohostExamples : public InfohostExample, public testing::WithParamInterface<ExampleCase> {};
+
+TEST_P(InfohostExamples, RunThisProgramTheBarsWay) {
+    HostRun run = example(GetParam().bar);
+    std::string snippet = GetParam().snippet;
+    for (std::size_t at; (at = snippet.find("RUN")) != std::string::npos;)
+        snippet.replace(at, 3, program() + configOption());
+    EXPECT_NE(run.out.find(snippet), std::string::npos) << run.out;
+}
+
+const ExampleCase kExamples[] = {
+    {"i3bar", "bar {\n    status_command exec RUN --format i3bar\n}\n"}, // every instance in one bar
+    {"i3blocks", "[uuee]\ncommand=exec RUN --format i3blocks --instance uuee\ninterval=persist\n\n"
+                 "[moscow]\ncommand=exec RUN --format i3blocks --instance moscow\ninterval=persist\n"},
+    {"polybar", "[module/uuee]\ntype = custom/script\nexec = RUN --format polybar --instance uuee\ntail = true\n"},
+    {"conky", "${execi 900 RUN --once --instance uuee}\n${execi 900 RUN --once --instance moscow}\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bars, InfohostExamples, testing::ValuesIn(kExamples),
+                         [](const testing::TestParamInfo<ExampleCase> &info) { return info.param.bar; });
+
+TEST_F(InfohostExample, WithoutAConfigurationItSaysNameAndQuotesForTheShell) {
+    HostRun run = RunInfohost({"example", "i3blocks", "--instance", "it's"}, env());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("--format i3blocks --instance 'it'\\''s'\n"), std::string::npos) << run.out;
+    HostRun unnamed = RunInfohost({"example", "polybar"}, env());
+    EXPECT_EQ(unnamed.exitCode, 0) << unnamed.err;
+    EXPECT_NE(unnamed.out.find("--format polybar --instance NAME\n"), std::string::npos) << unnamed.out;
+    EXPECT_NE(unnamed.err.find("the example says NAME where an instance's name belongs"), std::string::npos)
+        << unnamed.err;
 }
 
 } // namespace

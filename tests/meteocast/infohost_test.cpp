@@ -51,7 +51,8 @@ TEST(MeteocastInfohost, LooksUpThePlaceAndStoresItsCoordinates) {
 TEST(MeteocastInfohost, RefusesALatitudeOutOfRange) {
     HostRun run = RunInfohost({"--once", "meteocast", "latitude=123", "longitude=37.62"}, {"LC_ALL=C"});
     EXPECT_EQ(run.exitCode, 3) << run.out;
-    EXPECT_NE(run.err.find("meteocast refused its settings"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[meteocast] latitude = '123', longitude = '37.62': meteocast refused them"), std::string::npos)
+        << run.err;
 }
 
 } // namespace

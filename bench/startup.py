@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Start-up of a one-shot infohost beside the script it replaces: an
+i3blocks user runs `infohost --once --format i3blocks obsfeed ICAO=UUEE`
+every interval where a shell script would run `curl -s URL | grep ...`.
+Both ask the same local server (scripts/demo-server, the sample report of
+demo/), taken in turns so that the machine's load falls on both alike.
+
+    python3 bench/startup.py BUILD_DIR [RUNS] [OTHER_INFOHOST]
+
+Prints the median and quartiles of the wall time of each (RUNS each,
+default 31), and the ratios: infohost to the curl | grep script and to
+curl alone, as the median of each turn's ratio (the two sides a few
+milliseconds apart, so a change of the machine's load falls on both) and
+as the ratio of the medians. OTHER_INFOHOST, another build's program (an
+older one, say), runs in the same turns."""
+import os
+import pathlib
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TOP = pathlib.Path(__file__).resolve().parent.parent
+REPORT = "/pub/data/observations/metar/decoded/UUEE.TXT"
+
+
+def wall(command, env):
+    start = time.perf_counter()
+    done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    elapsed = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit(f"startup: {command[0]} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
+    return elapsed
+
+
+def quartiles(times):
+    q = statistics.quantiles(times, n=4)
+    return f"median {1000 * statistics.median(times):6.2f} ms  (quartiles {1000 * q[0]:.2f} .. {1000 * q[2]:.2f})"
+
+
+def main():
+    build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 31
+    other = sys.argv[3] if len(sys.argv) > 3 else None
+    server = subprocess.Popen([sys.executable, str(TOP / "scripts/demo-server"), str(TOP / "demo"), "600"],
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        port = server.stdout.readline().strip()
+        if not port:
+            sys.exit("startup: the local server did not start")
+        url = f"http://127.0.0.1:{port}{REPORT}"
+        with tempfile.TemporaryDirectory() as scratch:
+            env = dict(os.environ, OBSFEED_HOST=f"127.0.0.1:{port}", XDG_RUNTIME_DIR=scratch, LC_ALL="C.UTF-8")
+            env.pop("http_proxy", None)
+            env.pop("HTTP_PROXY", None)
+            commands = {
+                "infohost --once": [str(build / "bin/infohost"), "--once", "--format", "i3blocks", "obsfeed",
+                                    "ICAO=UUEE"],
+                "curl | grep": ["sh", "-c", f"curl -s {url} | grep -m 1 Temperature"],
+                "curl": ["curl", "-s", "-o", "/dev/null", url],
+            }
+            if other:
+                commands["other infohost"] = [other] + commands["infohost --once"][1:]
+            times = {name: [] for name in commands}
+            for name, command in commands.items():  # warm the caches once
+                wall(command, env)
+            for _ in range(runs):
+                for name, command in commands.items():
+                    times[name].append(wall(command, env))
+    finally:
+        server.terminate()
+        server.wait()
+    for name, values in times.items():
+        print(f"{name:16} {quartiles(values)}")
+    def ratios(name, against):
+        turns = statistics.median(a / b for a, b in zip(times[name], times[against]))
+        return f"{turns:.2f}x (ratio of the medians {statistics.median(times[name]) / statistics.median(times[against]):.2f})"
+
+    print(f"infohost --once / curl | grep: {ratios('infohost --once', 'curl | grep')}")
+    print(f"infohost --once / curl:        {ratios('infohost --once', 'curl')}")
+    if other:
+        print(f"other infohost / curl | grep:  {ratios('other infohost', 'curl | grep')}")
+    print(f"({runs} turns)")
+
+
+if __name__ == "__main__":
+    main()

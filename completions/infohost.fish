@@ -1,0 +1,78 @@
+# fish completion for infohost: commands, options, formats, bars, modules
+# and their settings keys, and the instances of the configuration file.
+
+function __infohost_config
+    set -l tokens (commandline -opc)
+    set -l config (set -q XDG_CONFIG_HOME; and echo $XDG_CONFIG_HOME; or echo $HOME/.config)/infohost/config.ini
+    for i in (seq (count $tokens))
+        if test "$tokens[$i]" = --config; and test $i -lt (count $tokens)
+            set config $tokens[(math $i + 1)]
+        else if string match -q -- '--config=*' $tokens[$i]
+            set config (string replace -- '--config=' '' $tokens[$i])
+        end
+    end
+    echo $config
+end
+
+function __infohost_instances
+    set -l config (__infohost_config)
+    test -r "$config"; or return
+    string match -r -g '^\s*\[\s*([^\]]*?)\s*\]' <$config | string match -v -r -i '^(display|network)$'
+end
+
+# The first word after the options that is not an option's value.
+function __infohost_word
+    set -l tokens (commandline -opc)
+    set -e tokens[1]
+    set -l skip 0
+    for token in $tokens
+        if test $skip -eq 1
+            set skip 0
+            continue
+        end
+        switch $token
+            case --config --format --template --instance --suffix --interval
+                set skip 1
+            case '-*'
+            case '*'
+                echo $token
+                return
+        end
+    end
+end
+
+function __infohost_no_word
+    test -z (__infohost_word)
+end
+
+function __infohost_word_is
+    contains -- (__infohost_word) $argv
+end
+
+complete -c infohost -f
+complete -c infohost -n __infohost_no_word -a run -d 'run every instance of the file, or one MODULE'
+complete -c infohost -n __infohost_no_word -a check -d 'start and end every instance, downloading nothing'
+complete -c infohost -n __infohost_no_word -a settings -d 'print the settings as the modules read them back'
+complete -c infohost -n __infohost_no_word -a info -d 'what a module is and the settings it reads'
+complete -c infohost -n __infohost_no_word -a example -d 'a snippet for a status bar'
+complete -c infohost -n '__infohost_no_word; or __infohost_word_is run info' -a 'sixcast daycast ratefeed obsfeed' -d module
+complete -c infohost -n '__infohost_word_is example' -a 'waybar i3bar i3blocks polybar conky' -d bar
+complete -c infohost -n '__infohost_word_is sixcast' -a 'rp5.id=' -d 'the numeric rp5 location id'
+complete -c infohost -n '__infohost_word_is daycast' -a 'wundgr.query= ICAO=' -d 'a place or a station code'
+complete -c infohost -n '__infohost_word_is ratefeed' -a 'cbr.list=' -d 'currency codes, or *'
+complete -c infohost -n '__infohost_word_is obsfeed' -a 'ICAO=' -d 'the four-letter station code'
+
+complete -c infohost -l config -r -F -d 'the configuration file'
+complete -c infohost -l once -d 'one round, then exit'
+complete -c infohost -l demo -d 'offline, against sample documents'
+complete -c infohost -l format -x -a 'text json waybar i3bar i3blocks polybar' -d 'the output format'
+complete -c infohost -l template -x -d 'the short text of the bar formats'
+complete -c infohost -l instance -x -a '(__infohost_instances)' -d 'run only this instance'
+complete -c infohost -s c -l celsius -d 'degrees Celsius'
+complete -c infohost -s f -l fahrenheit -d 'degrees Fahrenheit'
+complete -c infohost -l suffix -x -d 'the unit after every temperature'
+complete -c infohost -l interval -x -d 'seconds between rounds, 1 to 60'
+complete -c infohost -l store -d 'with --once: print the settings after the output'
+complete -c infohost -l info -d 'the older spelling of info'
+complete -c infohost -s h -l help -d 'the usage text'
+complete -c infohost -l version -d 'the version and the libraries'

@@ -1,0 +1,58 @@
+#include "refusal.h"
+
+#include "known_modules.h"
+#include "module_binding.h"
+#include "plugin.h"
+#include "sanitize.h"
+
+namespace {
+
+std::string Shown(const std::string &text) { return CleanText(text, Controls::ToSpace); }
+
+std::string KnownRefusal(const InstanceConfig &config, const KnownModule &known) {
+    std::string name = "[" + config.name + "] ";
+    std::vector<const Setting *> given;
+    std::vector<const KnownKey *> keys;
+    bool primaryGiven = false;
+    for (const Setting &setting : config.settings) {
+        const KnownKey *key = FindKnownKey(known, setting.key);
+        if (key == nullptr)
+            continue;
+        given.push_back(&setting);
+        keys.push_back(key);
+        primaryGiven = primaryGiven || key == &known.keys.front();
+    }
+    if (!primaryGiven) {
+        const KnownKey &key = known.keys.front();
+        std::string example = known.example;
+        return config.origin + ": " + name + known.name + " needs " + key.name + " (" + key.holds +
+               "), for example " + example.substr(example.find('\n') + 1);
+    }
+    std::string values, holds;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        values += (i > 0 ? ", " : "") + Shown(given[i]->key) + " = '" + Shown(given[i]->value) + "'";
+        holds += (i > 0 ? "; " : "") + (given.size() > 1 ? keys[i]->name + ": " : std::string()) + keys[i]->holds;
+    }
+    return given.front()->origin + ": " + name + values + ": " + known.name + " refused " +
+           (given.size() > 1 ? "them" : "it") + " (" + holds + ")";
+}
+
+} // namespace
+
+std::string InitRefusal(const InstanceConfig &config, uint32_t result) {
+    std::string who = config.origin + ": [" + config.name + "] " + Shown(config.module);
+    if (result == INIT_BAD_SETTINGS) {
+        if (const KnownModule *known = FindKnownModule(ModuleName(config.module)))
+            return KnownRefusal(config, *known);
+        std::string keys;
+        for (const Setting &setting : config.settings)
+            keys += (keys.empty() ? "" : ", ") + Shown(setting.key);
+        std::string where = config.settings.empty() ? config.origin : config.settings.front().origin;
+        return where + ": [" + config.name + "] " + Shown(config.module) +
+               " refused its settings as missing or invalid (Init returned 2); it was given " +
+               (keys.empty() ? "no settings" : "the keys " + keys);
+    }
+    if (result == INIT_NO_RESOURCE)
+        return who + " could not start: a resource was not available (Init returned 1)";
+    return who + " could not start (Init returned " + std::to_string(result) + ")";
+}

@@ -1,0 +1,28 @@
+#include "setting_checks.h"
+
+#include "known_modules.h"
+#include "module_binding.h"
+#include "sanitize.h"
+#include "translation.h"
+
+void CheckSettings(const InstanceConfig &instance, std::vector<std::string> *warnings) {
+    const KnownModule *known = FindKnownModule(ModuleName(instance.module));
+    for (const Setting &setting : instance.settings) {
+        std::string who = setting.origin + ": [" + instance.name + "] ";
+        std::string key = CleanText(setting.key, Controls::ToSpace);
+        std::string value = CleanText(setting.value, Controls::ToSpace);
+        if (ToUtf8(setting.value) != setting.value)
+            warnings->push_back(who + key + " = '" + value +
+                                "' is not UTF-8 and is read as windows-1251 (write it in UTF-8)");
+        if (known == nullptr)
+            continue;
+        const KnownKey *read = FindKnownKey(*known, setting.key);
+        if (read == nullptr) {
+            warnings->push_back(who + known->name + " does not read '" + key + "' (" + known->settingsHelp + ")");
+        } else if (read->room > 0 && setting.value.size() > read->room) {
+            warnings->push_back(who + key + " is " + std::to_string(setting.value.size()) + " bytes long; " +
+                                known->name + " keeps the first " + std::to_string(read->room) + ": '" +
+                                CleanText(setting.value.substr(0, Utf8Prefix(setting.value.c_str(), read->room)), Controls::ToSpace) + "'");
+        }
+    }
+}

@@ -1,0 +1,13 @@
+// Warnings about an instance's settings that would otherwise pass in
+// silence: a key its module does not read, a value longer than the module
+// keeps, a value that is not UTF-8 (the host reads such text as
+// windows-1251, and the module gets its bytes as they stand).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config.h"
+
+// Adds one "ORIGIN: [NAME] ..." line per finding to *warnings.
+void CheckSettings(const InstanceConfig &instance, std::vector<std::string> *warnings);
