@@ -39,9 +39,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/infohost.fish DESTINATION share/
 
 # What an install needs built, and nothing else (no test, no benchmark):
 # make install builds this target, then installs.
+# The plug-ins are those add_plugin installs.
+get_property(INSTALLED_PLUGINS GLOBAL PROPERTY INFOHOST_INSTALLED_PLUGINS)
+set(INSTALLED_BINARIES infohost infohost_demo os2 tcpip32 ecshttp ecoxml ${INSTALLED_PLUGINS})
 add_custom_target(installed_parts)
-add_dependencies(installed_parts infohost infohost_demo os2 tcpip32 ecshttp ecoxml sixcast daycast ratefeed obsfeed
-  translations demo_documents)
+add_dependencies(installed_parts ${INSTALLED_BINARIES} translations demo_documents)
+# The file names of those binaries, for scripts/check-install to hold
+# against what an install writes.
+list(TRANSFORM INSTALLED_BINARIES REPLACE "^(.+)$" "$<TARGET_FILE_NAME:\\1>" OUTPUT_VARIABLE INSTALLED_FILE_NAMES)
+string(JOIN "\n" INSTALLED_FILE_NAMES ${INSTALLED_FILE_NAMES})
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/installed_parts.txt CONTENT "${INSTALLED_FILE_NAMES}\n")
 install(FILES ${PROJECT_SOURCE_DIR}/docs/infohost.1 DESTINATION share/man/man1)
 
 # make uninstall: removes what the last install wrote (install_manifest.txt).
