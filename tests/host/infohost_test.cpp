@@ -372,6 +372,12 @@ TEST_F(Infohost, HelpAndVersion) {
     EXPECT_EQ(help.out.find("ordinal"), std::string::npos) << "the manual speaks the user's terms";
     for (const char *part : {"check [--config FILE]", "example BAR", "--info", "{-}"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    size_t modulesAt = help.out.find("\nModules: ");
+    ASSERT_NE(modulesAt, std::string::npos);
+    std::string modules = help.out.substr(modulesAt + 1, help.out.find("\n\n", modulesAt) - modulesAt - 1);
+    std::replace(modules.begin(), modules.end(), '\n', ' ');
+    for (const char *module : {"sixcast (", "daycast (", "ratefeed (", "obsfeed (", "meteocast ("})
+        EXPECT_NE(modules.find(module), std::string::npos) << module << " is not in the help's " << modules;
     HostRun version = RunInfohost({"--version"}, env());
     EXPECT_EQ(version.exitCode, 0);
     std::vector<std::string> lines = Lines(version.out);
