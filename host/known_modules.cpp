@@ -28,7 +28,7 @@ const std::vector<KnownModule> &KnownModules() {
         {"meteocast",
          {{"latitude", 0, "decimal degrees from -90 to 90, with longitude"},
           {"longitude", 0, "decimal degrees from -180 to 180, with latitude"},
-          {"place", 0, "a place name of at most 63 bytes, looked up once"},
+          {"place", 0, "a place name of at most 63 bytes, looked up once", true},
           {"days", 0, "a number of forecast days from 1 to 7"}},
          "latitude, longitude: the place in decimal degrees (-90..90, -180..180; both or neither); or place: a "
          "name, looked up once (then stored beside its coordinates); days: 1 to 7 forecast days (default 3)",

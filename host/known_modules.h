@@ -14,6 +14,7 @@ struct KnownKey {
     std::string name;
     std::size_t room;
     const char *holds; // "four letters, a station code"
+    bool insteadOfFirst = false; // configures the instance in place of the module's first key
 };
 
 struct KnownModule {

@@ -20,13 +20,16 @@ std::string KnownRefusal(const InstanceConfig &config, const KnownModule &known)
             continue;
         given.push_back(&setting);
         keys.push_back(key);
-        primaryGiven = primaryGiven || key == &known.keys.front();
+        primaryGiven = primaryGiven || key == &known.keys.front() || key->insteadOfFirst;
     }
     if (!primaryGiven) {
         const KnownKey &key = known.keys.front();
-        std::string example = known.example;
+        std::string example = known.example; // one line of the message: its keys joined by ", "
+        example = example.substr(example.find('\n') + 1);
+        for (std::size_t at = example.find('\n'); at != std::string::npos; at = example.find('\n', at))
+            example.replace(at, 1, ", ");
         return config.origin + ": " + name + known.name + " needs " + key.name + " (" + key.holds +
-               "), for example " + example.substr(example.find('\n') + 1);
+               "), for example " + example;
     }
     std::string values, holds;
     for (std::size_t i = 0; i < given.size(); ++i) {

@@ -79,6 +79,13 @@ const ConfigError kConfigErrors[] = {
     {"RefusalOfDigits", "[uuee]\nmodule = obsfeed\nicao = 1234\n", 3, "3: [uuee] icao = '1234': obsfeed refused it"},
     {"MissingKeyNamesTheSection", "[uuee]\nmodule = obsfeed\n", 3,
      "1: [uuee] obsfeed needs ICAO (four letters, a station code), for example ICAO = UUEE"},
+    {"MissingKeysOfMeteocastOnOneLine", "[m]\nmodule = meteocast\n", 3,
+     "1: [m] meteocast needs latitude (decimal degrees from -90 to 90, with longitude), for example latitude = "
+     "55.75, longitude = 37.62"},
+    {"RefusedPlaceNamesItsLineAndValue",
+     "[m]\nmodule = meteocast\nplace = Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch-on-the-isle\n", 3,
+     "3: [m] place = 'Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch-on-the-isle': meteocast refused "
+     "it (a place name of at most 63 bytes, looked up once)"},
     {"BothKeysOfDaycast", "[w]\nmodule = daycast\nwundgr.query =\nICAO =\n", 3,
      "3: [w] wundgr.query = '', ICAO = '': daycast refused them (wundgr.query: a place"},
     {"ModuleKeyInUpperCaseStillCounts", "[uuee]\nMODULE = obsfeed\nICAO = 12\n", 3,
