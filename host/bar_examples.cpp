@@ -68,11 +68,13 @@ std::string Polybar(const ExampleRequest &request) {
 }
 
 std::string Conky(const ExampleRequest &request) {
-    std::string out = "-- ~/.config/conky/conky.conf, inside conky.text = [[ ... ]]; every execi starts\n"
-                      "-- infohost afresh and downloads: keep the interval long\n";
+    // The comment stays outside conky.text, where conky would show it.
+    std::string out = "-- ~/.config/conky/conky.conf (with a conky.text already there, add the lines\n"
+                      "-- inside it); every execi starts infohost afresh and downloads: keep the\n"
+                      "-- interval long\nconky.text = [[\n";
     for (const std::string &name : request.instances)
         out += "${execi 900 " + Command(request, "--once " + InstanceOption(name)) + "}\n";
-    return out;
+    return out + "]]\n";
 }
 
 } // namespace

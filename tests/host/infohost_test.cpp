@@ -472,7 +472,7 @@ const ExampleCase kExamples[] = {
     {"i3blocks", "[uuee]\ncommand=exec RUN --format i3blocks --instance uuee\ninterval=persist\n\n"
                  "[moscow]\ncommand=exec RUN --format i3blocks --instance moscow\ninterval=persist\n"},
     {"polybar", "[module/uuee]\ntype = custom/script\nexec = RUN --format polybar --instance uuee\ntail = true\n"},
-    {"conky", "${execi 900 RUN --once --instance uuee}\n${execi 900 RUN --once --instance moscow}\n"},
+    {"conky", "conky.text = [[\n${execi 900 RUN --once --instance uuee}\n${execi 900 RUN --once --instance moscow}\n]]\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bars, InfohostExamples, testing::ValuesIn(kExamples),
