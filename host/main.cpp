@@ -3,6 +3,7 @@
 // for the manual.
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -303,6 +304,10 @@ int main(int argc, char **argv) {
         return ShowExample(options);
     if (!CancelOnSignal::blockSignals())
         return Fail(kExitHost, HostText("cannot block the signals it handles"));
+    // Under a file-size limit (ulimit -f) a temporary file that grows past
+    // it then fails its write with EFBIG, which the download names, instead
+    // of SIGXFSZ ending infohost with its private folder left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (options.command == Command::Info)
         return ShowInfo(options);
 

@@ -24,6 +24,7 @@
 
 #include "host_process.h"
 #include "host_test_util.h"
+#include "loopback_server.h"
 
 namespace {
 
@@ -246,6 +247,27 @@ TEST_F(Infohost, AWriteErrorOnTheOutputIsAFailure) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 5);
     EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(Infohost, AFileSizeLimitIsNamedInTheErrorAndEndsNothing) {
+    // Under a file-size limit (ulimit -f) a temporary file that grows past it
+    // must fail its write with EFBIG, not raise SIGXFSZ, which ends the
+    // program and leaves its private directory behind.
+    loopback::Server server{
+        loopback::Script{loopback::Step::send(loopback::response(200, "OK", std::string(300000, 'x')))}};
+    fs::path out = dir / "out";
+    std::string command = "ulimit -f 64;";
+    for (const std::string &variable : env())
+        command += " " + variable;
+    command += " RATEFEED_HOST=127.0.0.1:" + std::to_string(server.port()) +
+               " " INFOHOST_PATH " --once --format json ratefeed cbr.list=USD >" + out.string() + " 2>/dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadFile(out).find("\"error\":\"cannot write the temporary file: File too large\""),
+              std::string::npos)
+        << ReadFile(out);
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
 }
 
 struct OnceCase {
