@@ -234,10 +234,11 @@ Options:
   --version         the version and the libraries it runs on
 
 Modules: sixcast (rp5 forecast, rp5.id), daycast (daily forecast,
-wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
-(METAR weather report, ICAO). A module is named, or given as a path to its
-.so file. Named modules are looked for in $INFOHOST_PLUGIN_DIR, then next
-to the program (../plugins, ../lib/infohost/plugins).
+wundgr.query), ratefeed (central bank exchange rates, cbr.list),
+obsfeed (METAR weather report, ICAO), meteocast (Open-Meteo forecast,
+latitude and longitude or place). A module is named, or given as a path
+to its .so file. Named modules are looked for in $INFOHOST_PLUGIN_DIR,
+then next to the program (../plugins, ../lib/infohost/plugins).
 
 The configuration file (';' or '#' starts a comment, at the start of a line
 or after a blank; keys compare regardless of case; UTF-8):

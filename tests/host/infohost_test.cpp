@@ -372,6 +372,8 @@ TEST_F(Infohost, HelpAndVersion) {
     EXPECT_EQ(help.out.find("ordinal"), std::string::npos) << "the manual speaks the user's terms";
     for (const char *part : {"check [--config FILE]", "example BAR", "--info", "{-}"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    for (const char *module : {"sixcast (", "daycast (", "ratefeed (", "obsfeed (", "meteocast ("})
+        EXPECT_NE(help.out.find(module), std::string::npos) << "the module list leaves out " << module;
     HostRun version = RunInfohost({"--version"}, env());
     EXPECT_EQ(version.exitCode, 0);
     std::vector<std::string> lines = Lines(version.out);
