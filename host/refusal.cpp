@@ -13,20 +13,23 @@ std::string KnownRefusal(const InstanceConfig &config, const KnownModule &known)
     std::string name = "[" + config.name + "] ";
     std::vector<const Setting *> given;
     std::vector<const KnownKey *> keys;
-    bool primaryGiven = false;
     for (const Setting &setting : config.settings) {
         const KnownKey *key = FindKnownKey(known, setting.key);
         if (key == nullptr)
             continue;
         given.push_back(&setting);
         keys.push_back(key);
-        primaryGiven = primaryGiven || key == &known.keys.front();
     }
-    if (!primaryGiven) {
+    // A key that stands in for the first one (daycast's ICAO, meteocast's
+    // place) was refused as given, not missing.
+    if (given.empty()) {
         const KnownKey &key = known.keys.front();
         std::string example = known.example;
+        example = example.substr(example.find('\n') + 1); // the lines after "module = ..."
+        for (std::size_t end = example.find('\n'); end != std::string::npos; end = example.find('\n', end))
+            example.replace(end, 1, ", "); // one message, one line
         return config.origin + ": " + name + known.name + " needs " + key.name + " (" + key.holds +
-               "), for example " + example.substr(example.find('\n') + 1);
+               "), for example " + example;
     }
     std::string values, holds;
     for (std::size_t i = 0; i < given.size(); ++i) {

@@ -79,6 +79,15 @@ const ConfigError kConfigErrors[] = {
     {"RefusalOfDigits", "[uuee]\nmodule = obsfeed\nicao = 1234\n", 3, "3: [uuee] icao = '1234': obsfeed refused it"},
     {"MissingKeyNamesTheSection", "[uuee]\nmodule = obsfeed\n", 3,
      "1: [uuee] obsfeed needs ICAO (four letters, a station code), for example ICAO = UUEE"},
+    {"MissingCoordinatesOnOneLine", "[m]\nmodule = meteocast\n", 3,
+     "1: [m] meteocast needs latitude (decimal degrees from -90 to 90, with longitude), for example "
+     "latitude = 55.75, longitude = 37.62"},
+    {"RefusedPlaceIsNamedNotMissing",
+     "[m]\nmodule = meteocast\nplace = xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n", 3,
+     "3: [m] place = 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx': meteocast refused it "
+     "(a place name of at most 63 bytes"},
+    {"RefusedIcaoOfDaycastIsNamed", "[w]\nmodule = daycast\nICAO =\n", 3,
+     "3: [w] ICAO = '': daycast refused it (a place or an ICAO station code, read when"},
     {"BothKeysOfDaycast", "[w]\nmodule = daycast\nwundgr.query =\nICAO =\n", 3,
      "3: [w] wundgr.query = '', ICAO = '': daycast refused them (wundgr.query: a place"},
     {"ModuleKeyInUpperCaseStillCounts", "[uuee]\nMODULE = obsfeed\nICAO = 12\n", 3,
