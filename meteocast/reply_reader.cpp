@@ -27,8 +27,6 @@ constexpr double kMmHgPerHpa = 0.750062;
 constexpr double kLatitudeLimit = 90.0;
 constexpr double kLongitudeLimit = 180.0;
 
-constexpr uint32_t kNumberSize = 16;
-
 void Translate(const char *english, char *out, uint32_t size) {
     TranslateInto(gModule.host, english, out, size);
 }

@@ -86,6 +86,8 @@ const ConfigError kConfigErrors[] = {
      "[m]\nmodule = meteocast\nplace = Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch-on-the-isle\n", 3,
      "3: [m] place = 'Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch-on-the-isle': meteocast refused "
      "it (a place name of at most 63 bytes, looked up once)"},
+    {"RefusedIcaoOfDaycastIsNamed", "[w]\nmodule = daycast\nICAO =\n", 3,
+     "3: [w] ICAO = '': daycast refused it (a place or an ICAO station code, read when"},
     {"BothKeysOfDaycast", "[w]\nmodule = daycast\nwundgr.query =\nICAO =\n", 3,
      "3: [w] wundgr.query = '', ICAO = '': daycast refused them (wundgr.query: a place"},
     {"ModuleKeyInUpperCaseStillCounts", "[uuee]\nMODULE = obsfeed\nICAO = 12\n", 3,
