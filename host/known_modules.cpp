@@ -14,7 +14,7 @@ const std::vector<KnownModule> &KnownModules() {
          "module = sixcast\nrp5.id = 27612", "{Temperature} {Cloud Cover}", "SIXCAST_HOST"},
         {"daycast",
          {{"wundgr.query", 31, "a place or an ICAO station code, at most 31 characters"},
-          {"ICAO", 31, "a place or an ICAO station code, read when wundgr.query is empty"}},
+          {"ICAO", 31, "a place or an ICAO station code, read when wundgr.query is empty", true}},
          "wundgr.query: a place or an ICAO station code (when it is empty, ICAO is read instead)",
          "up to seven days of Time, Temperature (low..high) and Falls, the days separated by a field \"-\"",
          "module = daycast\nwundgr.query = Moscow", "{Temperature} {Falls}", "DAYCAST_HOST"},
