@@ -57,6 +57,7 @@ class WorkerSet::Worker {
     bool refresh_ = false;
     bool stopping_ = false;
     std::optional<Clock::time_point> retryAt_;
+    bool refreshDue_ = false; // retryAt_ also holds a refresh that came too soon
     std::optional<Clock::time_point> lastRecreate_;
 };
 
@@ -68,11 +69,13 @@ bool WorkerSet::Worker::next(bool *recreate) {
             return false;
         Clock::time_point now = Clock::now();
         if (refresh_ || (retryAt_ && now >= *retryAt_)) {
+            refreshDue_ = refreshDue_ || refresh_;
             refresh_ = false;
             if (lastRecreate_ && now < *lastRecreate_ + gap) {
                 retryAt_ = *lastRecreate_ + gap; // too soon after the last one: then
             } else {
                 retryAt_.reset();
+                refreshDue_ = false;
                 lastRecreate_ = now;
                 asked_ = false;
                 *recreate = true;
@@ -118,7 +121,8 @@ void WorkerSet::Worker::run() {
         } else if (outcome == UpdateOutcome::Data) {
             failures = 0; // back to the module's own schedule
             std::lock_guard<std::mutex> lock(mutex_);
-            retryAt_.reset();
+            if (!refreshDue_) // a refresh asked for is kept, whatever the module's own schedule brought
+                retryAt_.reset();
         }
     }
     markEnded();

@@ -119,6 +119,21 @@ TEST_F(Run, RefreshesComeNoCloserThanTheLeastGap) {
     EXPECT_EQ(host.finish().exitCode, 0);
 }
 
+// A refresh that came too soon waits for the gap, and a regular round that
+// brings data meanwhile (every second here) does not make it forgotten.
+TEST_F(Run, ARefreshPutOffIsKeptThroughTheRoundsBetween) {
+    std::vector<std::string> environment = env();
+    environment.push_back("INFOHOST_TEST_RETRY_SECOND_MS=100");
+    HostProcess host({"--format", "json", "--interval", "1", FAKE_FEED, "test.value=1"}, environment);
+    ASSERT_TRUE(host.readUntil("\"status\":\"ok\"")) << host.output();
+    host.signal(SIGUSR1);
+    ASSERT_TRUE(testwait::Eventually([&] { return Inits(trace()) == 2; })) << ReadFile(trace());
+    host.signal(SIGUSR1); // within the 1.5 s gap: put off
+    EXPECT_TRUE(testwait::Eventually([&] { return Inits(trace()) == 3; })) << ReadFile(trace());
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
 // Three reports arrive while a fourth service holds its connection open
 // without a word: the bar shows them at once, the silent one as waiting.
 TEST_F(Run, AServiceThatNeverAnswersHoldsUpOnlyItsOwnInstance) {
