@@ -18,6 +18,10 @@ set(INFOHOST_LIBRARY_DIR lib/infohost)
 set_target_properties(infohost PROPERTIES INSTALL_RPATH "$ORIGIN/../${INFOHOST_LIBRARY_DIR}")
 set_target_properties(os2 tcpip32 ecshttp ecoxml infohost_demo PROPERTIES INSTALL_RPATH "$ORIGIN")
 
+foreach(product infohost os2 tcpip32 ecshttp ecoxml)
+  target_link_options(${product} PRIVATE ${STATIC_CXX_RUNTIME})
+endforeach()
+
 install(TARGETS infohost RUNTIME DESTINATION bin)
 install(TARGETS os2 tcpip32 ecshttp ecoxml infohost_demo LIBRARY DESTINATION ${INFOHOST_LIBRARY_DIR})
 

@@ -32,7 +32,7 @@ function(add_plugin name)
   endif()
   # Every symbol a module needs must come from a library it names, and
   # nothing it links in statically is re-exported.
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL ${STATIC_CXX_RUNTIME})
   if(P_INSTALL)
     set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
     install(TARGETS ${name} LIBRARY DESTINATION lib/infohost/plugins)
