@@ -86,11 +86,7 @@ void InstanceSet::end() {
             anyAbandoned = true;
             continue;
         }
-        if (instance->block != nullptr) {
-            instance->module->loaded.entries().Done(instance->block);
-            std::free(instance->block);
-            instance->block = nullptr;
-        }
+        done(*instance);
     }
     for (auto &module : modules_) {
         if (module->abandoned)
@@ -191,13 +187,17 @@ bool InstanceSet::init(Instance &instance, std::string *error, int *code) {
 
 bool InstanceSet::recreate(std::size_t i, std::string *error) {
     Instance &instance = *instances_[i];
-    if (instance.block != nullptr) {
-        instance.module->loaded.entries().Done(instance.block);
-        std::free(instance.block);
-        instance.block = nullptr;
-    }
+    done(instance);
     int code = 0;
     return init(instance, error, &code);
+}
+
+void InstanceSet::done(Instance &instance) {
+    if (instance.block == nullptr)
+        return;
+    instance.module->loaded.entries().Done(instance.block);
+    std::free(instance.block);
+    instance.block = nullptr;
 }
 
 void InstanceSet::abandon(std::size_t i) { instances_[i]->abandoned = true; }

@@ -72,6 +72,7 @@ class InstanceSet {
     struct Module;
     struct Instance;
     bool init(Instance &instance, std::string *error, int *code);
+    void done(Instance &instance); // Done and the block freed, when there is one
 
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<Instance>> instances_;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "os2api.h"
+#include "run_loop.h"
 
 namespace {
 
@@ -80,21 +81,6 @@ bool OutputWriter::finish(Clock::time_point deadline) {
     return ended;
 }
 
-int OutputWriter::writeAll(const std::string &text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n >= 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (errno != EINTR) {
-            return errno;
-        }
-        if (finishing_ && done < text.size() && n < 0)
-            return EINTR; // finish() could not wait for the reader
-    }
-    return 0;
-}
-
 void OutputWriter::end(bool readerGone, int failure) {
     readerGone_ = readerGone;
     failure_ = failure;
@@ -121,7 +107,7 @@ void OutputWriter::run() {
         std::string ages = Ages(pointers, now);
         bool mayWrite = written != 0 || finishing_ || board_.allAnswered() || Clock::now() >= started + kFirstOutputGrace;
         if (mayWrite && (version != written || ages != shownAges)) {
-            int error = writeAll(output_.round(pointers, now));
+            int error = WriteOutput(output_.round(pointers, now), &finishing_); // finish() could not wait for the reader
             if (error == EPIPE) {
                 end(true, 0);
                 break;

@@ -42,7 +42,6 @@ class OutputWriter {
   private:
     void run();
     // 0, or the errno of the failure; EINTR when finish() cut it short.
-    int writeAll(const std::string &text);
     void end(bool readerGone, int failure);
 
     ViewBoard &board_;

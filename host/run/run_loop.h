@@ -5,6 +5,7 @@
 // Update of every instance side by side, then one output.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -33,4 +34,6 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
                  CancelOnSignal &signals, bool *abandoned);
 
 // Writes text to standard output at once: 0, or the errno of the failure.
-int WriteOutput(const std::string &text);
+// With giveUp, a write interrupted by a signal while *giveUp holds ends it
+// with EINTR instead of being tried again (a reader that does not read).
+int WriteOutput(const std::string &text, const std::atomic<bool> *giveUp = nullptr);
