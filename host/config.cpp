@@ -1,11 +1,13 @@
 #include "config.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <strings.h>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -134,16 +136,30 @@ bool IsInstanceName(const std::string &name) {
     return true;
 }
 
+// A whole number from low to high, in decimal digits only and no more of
+// them than high has.
+bool ParseWhole(const std::string &value, unsigned long low, unsigned long high, unsigned long *number) {
+    if (value.empty() || value.size() > std::to_string(high).size() ||
+        value.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    unsigned long n = std::stoul(value);
+    if (n < low || n > high)
+        return false;
+    *number = n;
+    return true;
+}
+
 // Whole seconds, 1 to a day, as milliseconds.
 bool ParseSeconds(const std::string &value, uint32_t *ms) {
-    if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    long seconds = std::strtol(value.c_str(), nullptr, 10);
-    if (seconds < 1 || seconds > 86400)
+    unsigned long seconds = 0;
+    if (!ParseWhole(value, 1, 86400, &seconds))
         return false;
     *ms = static_cast<uint32_t>(seconds) * 1000u;
     return true;
 }
+
+// The names of [display] icons, in the order of IconSet.
+constexpr const char *kIconSetNames[] = {"unicode", "nerd", "none"};
 
 // "#rrggbb", as every bar takes it.
 bool IsColor(const std::string &value) {
@@ -167,20 +183,17 @@ int DisplayKey(Parser &p, const std::string &name, const std::string &value) {
             return p.fail(key + " = '" + CleanText(value, Controls::ToSpace) + "' is not a colour #rrggbb");
         (key == "color-ok" ? display.colorOk : key == "color-stale" ? display.colorStale : display.colorError) = value;
     } else if (key == "tooltip-lines") {
-        if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoul(value) < 1 || std::stoul(value) > kMaxTooltipLines)
+        unsigned long lines = 0;
+        if (!ParseWhole(value, 1, kMaxTooltipLines, &lines))
             return p.fail("tooltip-lines = '" + CleanText(value, Controls::ToSpace) + "' is not a number from 1 to " +
                           std::to_string(kMaxTooltipLines));
-        display.tooltipLines = static_cast<unsigned>(std::stoul(value));
+        display.tooltipLines = static_cast<unsigned>(lines);
     } else if (key == "icons") {
-        if (value == "unicode")
-            display.icons = IconSet::Unicode;
-        else if (value == "nerd")
-            display.icons = IconSet::Nerd;
-        else if (value == "none")
-            display.icons = IconSet::None;
-        else
+        const auto *names = std::begin(kIconSetNames);
+        const auto *found = std::find(names, std::end(kIconSetNames), value);
+        if (found == std::end(kIconSetNames))
             return p.fail("icons = '" + CleanText(value, Controls::ToSpace) + "' is none of unicode, nerd and none");
+        display.icons = static_cast<IconSet>(found - names);
     } else {
         return p.fail("[display] has no key '" + name +
                       "' (it has units, suffix, color-ok, color-stale, color-error, tooltip-lines and icons)");
@@ -311,8 +324,7 @@ std::string DisplaySectionText(const DisplayConfig &display) {
     out += "color-stale = " + display.colorStale + '\n';
     out += "color-error = " + display.colorError + '\n';
     out += "tooltip-lines = " + std::to_string(display.tooltipLines) + '\n';
-    out += std::string("icons = ") +
-           (display.icons == IconSet::Nerd ? "nerd" : display.icons == IconSet::None ? "none" : "unicode") + '\n';
+    out += std::string("icons = ") + kIconSetNames[static_cast<int>(display.icons)] + '\n';
     return out;
 }
 
