@@ -10,13 +10,12 @@ std::string I3barHeader() { return JsonLine(OrderedJson{{"version", 1}, {"click_
 std::string RenderI3bar(const RenderContext &context, bool first) {
     OrderedJson blocks = OrderedJson::array();
     for (const InstanceView *view : context.views) {
-        std::string shortText = ShortText(*view, context, Unescaped, false);
         Status status = StatusOf(*view);
         OrderedJson block = {
             {"name", "infohost"},
             {"instance", CleanText(view->name, Controls::Keep)},
-            {"full_text", CleanText(view->name, Controls::ToSpace) + ": " + shortText},
-            {"short_text", shortText},
+            {"full_text", FullText(*view, context, Unescaped)},
+            {"short_text", ShortText(*view, context, Unescaped, false)},
         };
         std::string color = StatusColor(status, context.settings.display);
         if (!color.empty())

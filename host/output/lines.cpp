@@ -24,7 +24,7 @@ std::string PolybarEscaped(const std::string &text) {
 std::string RenderI3blocks(const RenderContext &context) {
     std::string full;
     for (const InstanceView *view : context.views)
-        full += (full.empty() ? "" : " | ") + view->name + ": " + ShortText(*view, context, Unescaped, false);
+        full += (full.empty() ? "" : " | ") + FullText(*view, context, Unescaped);
     std::string out = full + '\n';
     if (context.settings.once) {
         out += JoinedShortTexts(context, Unescaped, true) + '\n';

@@ -25,6 +25,9 @@ std::string Unescaped(const std::string &text);
 // the instance's name first ("broken: Connection refused"). On one line.
 std::string ShortText(const InstanceView &view, const RenderContext &context, Escape escape, bool named);
 
+// "name: short text", the long form of one instance (i3bar's full_text).
+std::string FullText(const InstanceView &view, const RenderContext &context, Escape escape);
+
 // The instances' short texts joined by " | " (named: see ShortText).
 std::string JoinedShortTexts(const RenderContext &context, Escape escape, bool named);
 

@@ -50,6 +50,10 @@ std::string ShortText(const InstanceView &view, const RenderContext &context, Es
     return text;
 }
 
+std::string FullText(const InstanceView &view, const RenderContext &context, Escape escape) {
+    return escape(OneLine(view.name) + ": ") + ShortText(view, context, escape, false);
+}
+
 std::string JoinedShortTexts(const RenderContext &context, Escape escape, bool named) {
     std::string out;
     for (const InstanceView *view : context.views)
