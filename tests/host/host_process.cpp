@@ -220,3 +220,17 @@ HostRun RunInfohost(const std::vector<std::string> &args, const std::vector<std:
     HostProcess process(args, env);
     return process.finish();
 }
+
+pid_t SpawnQuiet(const std::vector<std::string> &argv, const std::vector<std::string> &env) {
+    std::vector<std::string> args = argv;
+    std::vector<std::string> environment = Environment(env);
+    std::vector<char *> argp = Pointers(args), envp = Pointers(environment);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}

@@ -57,3 +57,8 @@ class HostProcess {
 
 // Starts infohost with args and waits for it.
 HostRun RunInfohost(const std::vector<std::string> &args, const std::vector<std::string> &env = {});
+
+// Starts argv[0] (looked for on PATH) with argv and env added to this
+// process's environment, its standard output to /dev/null: its pid, 0 on
+// failure. The caller waits for it.
+pid_t SpawnQuiet(const std::vector<std::string> &argv, const std::vector<std::string> &env);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +22,6 @@
 #include "loopback_server.h"
 #include "wait_helpers.h"
 
-extern char **environ;
 
 namespace {
 
@@ -251,31 +249,6 @@ TEST_F(Run, ThePrivateFolderHealsAndSaysWhyWhenItCannot) {
     EXPECT_TRUE(leftovers().empty()) << leftovers().front();
 }
 
-// Runs argv with env, returning its pid (0 on failure).
-pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env) {
-    std::vector<std::string> environment;
-    for (char **entry = environ; *entry != nullptr; ++entry)
-        environment.push_back(*entry);
-    environment.insert(environment.end(), env.begin(), env.end());
-    auto pointers = [](std::vector<std::string> &texts) {
-        std::vector<char *> result;
-        for (std::string &text : texts)
-            result.push_back(text.data());
-        result.push_back(nullptr);
-        return result;
-    };
-    std::vector<std::string> args = argv;
-    std::vector<char *> argp = pointers(args), envp = pointers(environment);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
-        pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 // A child of parent, 0 when it has none.
 pid_t ChildOf(pid_t parent) {
     for (const auto &entry : fs::directory_iterator("/proc")) {
@@ -302,13 +275,13 @@ int Wait(pid_t pid) {
 // Two starts in PID namespaces of their own share the runtime folder: the
 // second cannot see the first's process, yet must leave its folder alone.
 TEST_F(Run, AStartInAnotherPidNamespaceLeavesALiveFolderAlone) {
-    pid_t probe = Spawn({"unshare", "--pid", "--fork", "true"}, {});
+    pid_t probe = SpawnQuiet({"unshare", "--pid", "--fork", "true"}, {});
     if (probe == 0 || Wait(probe) != 0)
         GTEST_SKIP() << "needs a new PID namespace (unshare --pid as root); not available here";
     std::vector<std::string> environment = env();
     // A few processes first, so the first infohost's PID in its namespace
     // is one that the second namespace does not have.
-    pid_t first = Spawn({"unshare", "--pid", "--fork", "sh", "-c",
+    pid_t first = SpawnQuiet({"unshare", "--pid", "--fork", "sh", "-c",
                          "for i in 1 2 3 4 5 6; do /bin/true; done; \"$0\" \"$@\"; exit $?", INFOHOST_PATH, FAKE_FEED,
                          "test.value=1", "test.wait=1", "test.ready=" + ready().string()},
                         environment);
@@ -318,7 +291,7 @@ TEST_F(Run, AStartInAnotherPidNamespaceLeavesALiveFolderAlone) {
     fs::path folder = dir / leftovers().front();
     EXPECT_EQ(folder.filename().string().rfind("infohost-1-", 0), std::string::npos)
         << "the first one should not be PID 1 of its namespace: " << folder;
-    pid_t second = Spawn({"unshare", "--pid", "--fork", INFOHOST_PATH, "--once", FAKE_FEED, "test.value=2"},
+    pid_t second = SpawnQuiet({"unshare", "--pid", "--fork", INFOHOST_PATH, "--once", FAKE_FEED, "test.value=2"},
                          environment);
     ASSERT_NE(second, 0);
     EXPECT_EQ(Wait(second), 0);
