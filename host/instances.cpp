@@ -1,5 +1,6 @@
 #include "instances.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -204,11 +205,12 @@ void InstanceSet::abandon(std::size_t i) { instances_[i]->abandoned = true; }
 
 InstanceView InstanceSet::firstView(std::size_t i) const { return instances_[i]->firstView; }
 
-namespace {
-
 bool Posted(uint32_t semaphore) { return DosWaitEventSem(semaphore, SEM_IMMEDIATE_RETURN) == NO_ERROR; }
 
-} // namespace
+int Fail(int code, const std::string &message) {
+    std::fprintf(stderr, "infohost: %s\n", message.c_str());
+    return code;
+}
 
 UpdateOutcome InstanceSet::update(std::size_t i, uint32_t cancel, const DisplayPrefs &prefs, InstanceView *view) {
     Instance &instance = *instances_[i];

@@ -26,6 +26,13 @@ enum ExitCode {
     kExitI3blocksUrgent = 33,
 };
 
+// "infohost: message" on standard error; returns code.
+int Fail(int code, const std::string &message);
+
+// The cancel semaphore (or any event semaphore) is posted, looked at
+// without waiting.
+bool Posted(uint32_t semaphore);
+
 // What an Update brought.
 enum class UpdateOutcome {
     Nothing,   // no download was due

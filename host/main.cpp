@@ -37,11 +37,6 @@
 
 namespace {
 
-int Fail(int code, const std::string &message) {
-    std::fprintf(stderr, "infohost: %s\n", message.c_str());
-    return code;
-}
-
 class CancelSemaphore {
   public:
     CancelSemaphore() {

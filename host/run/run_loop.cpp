@@ -31,13 +31,6 @@ int OnceCode(const std::vector<const InstanceView *> &views, Format format) {
     return kExitOk;
 }
 
-bool Posted(uint32_t semaphore) { return DosWaitEventSem(semaphore, SEM_IMMEDIATE_RETURN) == NO_ERROR; }
-
-int Fail(int code, const std::string &message) {
-    std::fprintf(stderr, "infohost: %s\n", message.c_str());
-    return code;
-}
-
 int OutputFailure(int error) {
     std::fputs("infohost: ", stderr);
     std::fprintf(stderr, HostText("cannot write the output: %s"), std::strerror(error));
