@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "host_translation.h"
 #include "owned_text.h"
 #include "wind_direction.h"
 
@@ -23,13 +24,9 @@ char *gWords[kWordCount] = {}; // module-wide, written only by Make/FreeWordTabl
 } // namespace
 
 char *TranslateWord(const HostServices *host, const char *english) {
-    char translation[kTranslationSize];
-    if (host != nullptr && host->translate != nullptr &&
-        host->translate(english, translation, sizeof translation) != 0) {
-        translation[sizeof translation - 1] = '\0'; // a host that overran its size still ends here
-        return OwnedTextCopy(translation);
-    }
-    return OwnedTextCopy(english);
+    char translation[kTranslationSize]; // every default word fits
+    TranslateInto(host, english, translation, sizeof translation);
+    return OwnedTextCopy(translation);
 }
 
 void MakeWordTable(const HostServices *host) {
