@@ -81,7 +81,7 @@ struct FreeSearchPath {
 // process started with it, the program's run path with $ORIGIN expanded,
 // the system's folders); "" when none does. May throw std::bad_alloc.
 std::string FindBareModule(const char *name) {
-    void *program = dlopen(nullptr, RTLD_NOW);
+    void *program = dlopen(nullptr, RTLD_LAZY); // the program, already loaded: binds nothing new
     Dl_serinfo size{};
     std::unique_ptr<Dl_serinfo, FreeSearchPath> info;
     if (program != nullptr && dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
