@@ -113,8 +113,8 @@ const EnglishCase kEnglishCases[] = {
     {"Posix", nullptr, "POSIX"},
     {"CUtf8", nullptr, "C.UTF-8"},
     {"EnglishLocale", nullptr, "en_US.UTF-8"}, // installed or not
-    {"LanguageWithoutACatalog", "de", "C.UTF-8"},
-    {"LocaleWithoutACatalog", nullptr, "de_DE.UTF-8"}, // installed or not
+    {"LanguageWithoutACatalog", "nl", "C.UTF-8"},
+    {"LocaleWithoutACatalog", nullptr, "nl_NL.UTF-8"}, // installed or not
 };
 
 void PrintTo(const EnglishCase &c, std::ostream *out) { *out << c.name; }
