@@ -1,5 +1,6 @@
 // infohost in the user's language: the sixcast plug-in asks the host for
 // its words, and the host finds the catalog beside its executable.
+#include <ostream>
 #include <regex>
 #include <string>
 
@@ -24,12 +25,44 @@ HostRun RunSixcast(const std::vector<std::string> &language) {
     return RunInfohost({"--once", SIXCAST_PLUGIN, "rp5.id=7285"}, env);
 }
 
-TEST(InfohostLanguage, RussianWordsWithLanguageRu) {
-    HostRun run = RunSixcast({"LANGUAGE=ru", "LC_ALL=C.UTF-8", "LC_MESSAGES=", "LANG="});
+struct LanguageCase {
+    const char *language; // LANGUAGE
+    const char *pressureLabel;
+    const char *pressure; // "752 mm Hg" in the language
+    const char *fallsLabel;
+    const char *falls; // "snow with rain"
+};
+
+// What a person reading that language sees of the fixture's first step:
+// the host's labels and the module's words.
+const LanguageCase kLanguageCases[] = {
+    {"ru", "Давление", "752 мм рт. ст.", "Осадки", "снег с дождём"},
+    {"de", "Luftdruck", "752 mmHg", "Niederschlag", "Schneeregen"},
+    {"fr", "Pression", "752 mm Hg", "Précipitations", "pluie et neige mêlées"},
+    {"es", "Presión", "752 mmHg", "Precipitación", "aguanieve"},
+    {"pt_BR", "Pressão", "752 mmHg", "Precipitação", "chuva com neve"},
+    {"it", "Pressione", "752 mmHg", "Precipitazioni", "pioggia mista a neve"},
+    {"pl", "Ciśnienie", "752 mm Hg", "Opady", "deszcz ze śniegiem"},
+    {"uk", "Тиск", "752 мм рт. ст.", "Опади", "сніг з дощем"},
+    {"zh_CN", "气压", "752 毫米汞柱", "降水", "雨夹雪"},
+    {"ja", "気圧", "752 mmHg", "降水", "みぞれ"},
+};
+
+void PrintTo(const LanguageCase &c, std::ostream *out) { *out << c.language; }
+
+class InfohostInLanguage : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(InfohostInLanguage, ShowsTheLanguagesWords) {
+    const LanguageCase &c = GetParam();
+    HostRun run =
+        RunSixcast({std::string("LANGUAGE=") + c.language, "LC_ALL=C.UTF-8", "LC_MESSAGES=", "LANG="});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(HasLine(run.out, "Давление", "752 мм рт. ст.")) << run.out; // the label shown translated
-    EXPECT_TRUE(HasLine(run.out, "Осадки", "снег с дождём")) << run.out;
+    EXPECT_TRUE(HasLine(run.out, c.pressureLabel, c.pressure)) << run.out; // the label shown translated
+    EXPECT_TRUE(HasLine(run.out, c.fallsLabel, c.falls)) << run.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, InfohostInLanguage, testing::ValuesIn(kLanguageCases),
+                         [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.language; });
 
 // The user's usual settings, none asking for a language.
 const std::vector<std::vector<std::string>> kEnglishEnvironments = {

@@ -1,5 +1,5 @@
-// The host's slot 0 over the build tree's catalogs: Russian, and the
-// English one that comes after the user's language.
+// The host's slot 0 over the build tree's catalogs: Russian, every other
+// language, and the English one that comes after the user's language.
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +42,9 @@ void StartAs(const char *language, const char *locale) {
         setenv("LANGUAGE", language, 1);
     if (locale != nullptr)
         setenv("LC_ALL", locale, 1);
+    // From "C", as a new process starts: a locale that setlocale cannot
+    // find leaves the one an earlier test chose.
+    std::setlocale(LC_ALL, "C");
     std::setlocale(LC_ALL, "");
     StartTranslation(TEST_CATALOG_DIR);
 }
@@ -99,6 +102,43 @@ TEST_P(RussianCatalog, MessagesLocaleThatIsNotInstalled) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, RussianCatalog, testing::ValuesIn(kCatalogCases),
                          [](const testing::TestParamInfo<CatalogCase> &info) { return info.param.name; });
+
+struct LanguageCase {
+    const char *name;
+    const char *language; // LANGUAGE, or nullptr
+    const char *locale;   // LC_ALL, or nullptr
+    const char *english;
+    const char *translated;
+};
+
+// Each catalog reached as its users ask for it: by a locale of their
+// country (installed or not), or by LANGUAGE, also under the plain C locale.
+const LanguageCase kLanguageCases[] = {
+    {"GermanLocale", nullptr, "de_DE.UTF-8", "Place not found", "Ort nicht gefunden"},
+    {"GermanOfAustriaIsGerman", "de_AT", "C.UTF-8", "Sleet", "Schneeregen"},
+    {"FrenchLocale", nullptr, "fr_FR.UTF-8", "Chance of a Thunderstorm", "Risque d'orage"},
+    {"SpanishOfMexicoIsSpanish", nullptr, "es_MX.UTF-8", "light showers", "chubascos débiles"},
+    {"BrazilianLocale", nullptr, "pt_BR.UTF-8", "US Dollar", "Dólar americano"},
+    {"ItalianLocale", nullptr, "it_IT.UTF-8", "rime fog", "nebbia con brina"},
+    {"PolishUnderThePlainCLocale", "pl", nullptr, "south-west", "płd.-zach."},
+    {"UkrainianLocale", nullptr, "uk_UA.UTF-8", "Ukrainian Hryvnia", "Українська гривня"},
+    {"ChineseLocale", nullptr, "zh_CN.UTF-8", "snow with a rain", "雨夹雪"},
+    {"ChineseUnderThePlainCLocale", "zh_CN", nullptr, "rub", "卢布"},
+    {"JapaneseLocale", nullptr, "ja_JP.UTF-8", "thunderstorm with hail", "ひょうを伴う雷雨"},
+    {"FirstListedLanguageWithACatalog", "nl:ja:de", "C.UTF-8", "Overcast", "曇天"},
+};
+
+void PrintTo(const LanguageCase &c, std::ostream *out) { *out << c.name; }
+
+class LanguageCatalogs : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageCatalogs, GiveTheLanguagesWord) {
+    StartAs(GetParam().language, GetParam().locale);
+    EXPECT_EQ(Translated(GetParam().english), GetParam().translated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageCatalogs, testing::ValuesIn(kLanguageCases),
+                         [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
 
 struct EnglishCase {
     const char *name;
