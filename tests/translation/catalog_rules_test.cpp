@@ -1,5 +1,5 @@
 // Each po/LANG.po as a translator leaves it, read with libgettextpo and
-// held to what gettext itself does not check: the bytes a module keeps for
+// held to what msgfmt --check does not look at: the bytes a module keeps for
 // a word, the directives and the leading punctuation a message is glued
 // by, and translations that two texts share only where the host may take
 // either for the other (template keys and {icon} read translations back).
@@ -20,6 +20,13 @@
 #include "loopback_server.h"
 #include "wind_direction.h"
 
+// po_message_extracted_comments hands out a string it joins anew on every
+// call and never frees, with no call to free it: LeakSanitizer (in the
+// sanitizer build) is told to pass over what the library allocates.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libgettextpo\n";
+}
+
 namespace {
 
 struct Entry {
@@ -31,7 +38,7 @@ struct Entry {
 
 struct Catalog {
     std::vector<Entry> entries;        // in file order, without the header
-    std::vector<std::string> problems; // the errors libgettextpo reported
+    std::vector<std::string> problems; // the errors reading reported
 };
 
 // libgettextpo's handlers take no context: the catalog being read.
@@ -75,7 +82,6 @@ Catalog ReadCatalog(const std::string &path) {
         gProblems = nullptr;
         return catalog;
     }
-    po_file_check_all(file, &handler); // what msgfmt --check looks at
     po_message_iterator_t messages = po_message_iterator(file, nullptr);
     while (po_message_t message = po_next_message(messages)) {
         if (po_message_is_obsolete(message) || *po_message_msgid(message) == '\0')
@@ -263,14 +269,11 @@ class LanguageCatalog : public testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
         catalog_ = ReadCatalog(PoPath(GetParam()));
+        ASSERT_TRUE(catalog_.problems.empty()) << Joined(catalog_.problems);
         ASSERT_FALSE(catalog_.entries.empty()) << PoPath(GetParam());
     }
     Catalog catalog_;
 };
-
-TEST_P(LanguageCatalog, IsValidForGettext) {
-    EXPECT_TRUE(catalog_.problems.empty()) << Joined(catalog_.problems);
-}
 
 TEST_P(LanguageCatalog, FitsTheModulesRooms) {
     std::vector<Problem> problems = RoomProblems(Template(), catalog_);
@@ -302,13 +305,9 @@ class FaultyCatalog : public testing::Test {
     Catalog catalog_ = ReadCatalog(loopback::fixturePath("translation/faulty.po"));
 };
 
-TEST_F(FaultyCatalog, GettextsCheckFindsTheLostDirective) {
-    ASSERT_EQ(catalog_.problems.size(), 1u) << Joined(catalog_.problems);
-    EXPECT_NE(catalog_.problems[0].find("faulty.po:"), std::string::npos) << catalog_.problems[0];
-    EXPECT_TRUE(templ_.problems.empty()) << Joined(templ_.problems);
-}
-
 TEST_F(FaultyCatalog, EachRuleNamesItsText) {
+    ASSERT_TRUE(templ_.problems.empty()) << Joined(templ_.problems);
+    ASSERT_TRUE(catalog_.problems.empty()) << Joined(catalog_.problems);
     using Msgids = std::vector<std::string>;
     // Problems come in the order of the template, or of the msgids.
     EXPECT_EQ(MsgidsOf(RoomProblems(templ_, catalog_)), (Msgids{"south-west", "mm Hg", "rub"}))
