@@ -1,5 +1,7 @@
 #include "cancel_signal.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <system_error>
@@ -13,8 +15,11 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kStopSignal = SIGUSR2; // wakes the thread for stop()
 constexpr int kRefreshSignal = SIGUSR1;
+constexpr int kParentLookMs = 1000; // how often the parent's id is looked at
 
 sigset_t WatchedSignals() {
     sigset_t set;
@@ -47,6 +52,8 @@ void SayStopping() {
     }
 }
 
+timespec InMs(long ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
+
 } // namespace
 
 bool CancelOnSignal::blockSignals() {
@@ -54,9 +61,9 @@ bool CancelOnSignal::blockSignals() {
     return pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
 }
 
-bool CancelOnSignal::start(uint32_t semaphore, void (*lastWords)(void)) {
-    semaphore_ = semaphore;
+bool CancelOnSignal::start(void (*lastWords)(void)) {
     lastWords_ = lastWords;
+    parent_ = getppid();
     try {
         thread_ = std::thread(&CancelOnSignal::run, this);
     } catch (const std::system_error &) {
@@ -73,35 +80,65 @@ void CancelOnSignal::stop() {
     thread_.join();
 }
 
+void CancelOnSignal::cancelTo(uint32_t semaphore) {
+    std::lock_guard<std::mutex> lock(lock_);
+    semaphore_ = semaphore;
+}
+
 void CancelOnSignal::refreshTo(RefreshRequests *requests) {
-    std::lock_guard<std::mutex> lock(refreshLock_);
+    std::lock_guard<std::mutex> lock(lock_);
     refresh_ = requests;
+}
+
+void CancelOnSignal::endNow() {
+    if (lastWords_ != nullptr)
+        lastWords_();
+    _exit(0); // ended as asked: no failure to report
+}
+
+void CancelOnSignal::ending(int signal) {
+    if (fired_)
+        endNow(); // asked twice: no more waiting for the orderly end
+    fired_ = true;
+    endBy_ = Clock::now() + std::chrono::milliseconds(kEndGraceMs);
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (semaphore_ == 0)
+            endNow(); // nothing runs yet that could be ended in order
+        DosPostEventSem(semaphore_); // first: the message may not get through
+    }
+    if (signal != SIGPIPE && signal != 0) // the bar went away: nobody reads a word
+        SayStopping();
 }
 
 void CancelOnSignal::run() {
     sigset_t set = WatchedSignals();
     for (;;) {
-        int signal = 0;
-        if (sigwait(&set, &signal) != 0)
+        long waitMs = kParentLookMs;
+        if (fired_) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(endBy_ - Clock::now()).count();
+            if (left <= 0)
+                endNow(); // something blocks the orderly end (a write, a module)
+            waitMs = std::min<long>(waitMs, left);
+        }
+        timespec wait = InMs(waitMs);
+        int signal = sigtimedwait(&set, nullptr, &wait);
+        if (signal < 0) {
+            if (errno == EAGAIN && getppid() != parent_ && !fired_)
+                ending(0);
             continue;
+        }
         if (signal == kStopSignal) {
             if (stopping_)
                 return;
             continue; // not ours
         }
         if (signal == kRefreshSignal) {
-            std::lock_guard<std::mutex> lock(refreshLock_);
+            std::lock_guard<std::mutex> lock(lock_);
             if (refresh_ != nullptr)
                 refresh_->refreshAll();
             continue;
         }
-        if (fired_.exchange(true)) {
-            if (lastWords_ != nullptr)
-                lastWords_();
-            _exit(128 + signal);
-        }
-        DosPostEventSem(semaphore_); // first: the message may not get through
-        if (signal != SIGPIPE)       // the bar went away: nobody reads a word
-            SayStopping();
+        ending(signal);
     }
 }
