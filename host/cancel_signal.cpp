@@ -58,7 +58,7 @@ timespec InMs(long ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 
 bool CancelOnSignal::blockSignals() {
     sigset_t set = WatchedSignals();
-    return pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
+    return sigprocmask(SIG_BLOCK, &set, nullptr) == 0; // no thread yet: the process's mask
 }
 
 bool CancelOnSignal::start(void (*lastWords)(void)) {

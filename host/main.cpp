@@ -338,12 +338,20 @@ int Main(int argc, char **argv, CancelOnSignal &signals) {
     return FastExit(Run(options, config, baseDir, signals));
 }
 
+bool g_signalsBlocked = false;
+
+// A signal in the first moments (a bar restarting while SIGUSR1 is sent)
+// must find its default action already taken away: the signals are blocked
+// before the initialisers of the libraries run (libcurl's TLS libraries
+// take milliseconds), as the executable's pre-initialiser.
+void BlockSignalsFirst(int, char **, char **) { g_signalsBlocked = CancelOnSignal::blockSignals(); }
+__attribute__((section(".preinit_array"), used)) void (*const kBlockSignalsFirst)(int, char **, char **) =
+    BlockSignalsFirst;
+
 } // namespace
 
 int main(int argc, char **argv) {
-    // First of all: a signal in the first moments (a bar restarting while
-    // SIGUSR1 is sent) must find its default action already taken away.
-    if (!CancelOnSignal::blockSignals())
+    if (!g_signalsBlocked && !CancelOnSignal::blockSignals())
         return Fail(kExitHost, HostText("cannot block the signals it handles"));
     CloseInheritedDescriptors();
     CancelOnSignal signals;
