@@ -321,8 +321,16 @@ void TempDirectory::removeFiles() const {
     std::string parent = path_.substr(0, path_.rfind('/'));
     std::string name = path_.substr(path_.rfind('/') + 1);
     int fd = open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    RemoveOwnFiles(fd, name.c_str());
-    close(fd);
+    if (fd >= 0) {
+        RemoveOwnFiles(fd, name.c_str());
+        close(fd);
+    }
+    struct stat left{};
+    if (lstat(path_.c_str(), &left) == 0 && S_ISDIR(left.st_mode)) {
+        // No descriptor to be had (the process is at its limit): what this
+        // process put there goes by name; the downloads' files went already.
+        unlink((path_ + "/" + kLockName).c_str());
+        unlink((path_ + "/" + kMarkerName).c_str());
+        rmdir(path_.c_str());
+    }
 }
