@@ -284,6 +284,9 @@ TEST_F(Run, ThePrivateFolderHealsAndSaysWhyWhenItCannot) {
 // A start that fails while it makes its folder (here at the descriptor
 // limit) leaves no half-made folder behind.
 TEST_F(Run, AStartAtTheDescriptorLimitLeavesNoFolderBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors: at the limit they end the process themselves";
+#endif
     for (int limit = 4; limit <= 12; ++limit) {
         pid_t pid = SpawnQuiet({"prlimit", "--nofile=" + std::to_string(limit), INFOHOST_PATH, "--once", FAKE_FEED,
                                 "test.value=1"},
