@@ -175,6 +175,25 @@ TEST_F(Run, SigusrOneAsksEveryInstanceAgain) {
     EXPECT_EQ(run.err.find("User defined signal"), std::string::npos) << run.err;
 }
 
+// A captive portal's page served with 200 after a good report: the last
+// report's values stay, shown as stale.
+TEST_F(Run, APortalPageAfterAGoodReportLeavesTheValuesStale) {
+    loopback::Server server{std::vector<loopback::Script>{
+        Report(), {loopback::Step::send(loopback::response(
+                      200, "OK", "<html><head><title>Hotel WiFi</title></head>\n<body>\nPlease log in\n</body></html>\n"))}}};
+    std::vector<std::string> environment = env();
+    environment.push_back("OBSFEED_HOST=127.0.0.1:" + std::to_string(server.port()));
+    HostProcess host({"--format", "json", "obsfeed", "ICAO=KDEN"}, environment);
+    ASSERT_TRUE(host.readUntil("\"status\":\"ok\"")) << host.output();
+    host.signal(SIGUSR1);
+    ASSERT_TRUE(host.readUntil("\"status\":\"stale\"")) << host.output();
+    json stale = JsonLines(host.output()).back();
+    EXPECT_EQ(stale["error"], "no data in the reply");
+    EXPECT_EQ(Value(FieldsOf(stale), "Updated"), "Dec 22, 2026 - 02:30 AM EST ") << stale.dump();
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
 // A bar that goes away while nothing changes (the only instance waits in
 // its download): infohost notices the closed pipe itself.
 TEST_F(Run, AReaderThatClosesEndsTheRunWhileNothingChanges) {
