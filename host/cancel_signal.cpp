@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "os2api.h"
@@ -54,6 +55,14 @@ void SayStopping() {
 
 timespec InMs(long ms) { return {ms / 1000, (ms % 1000) * 1000000L}; }
 
+// A bar reads its programs through a pipe or a socket. Written to a file
+// or a terminal, infohost may well be meant to outlive the shell that
+// started it (nohup, a redirection): its parent is not watched then.
+bool OutputGoesToABar() {
+    struct stat out{};
+    return fstat(STDOUT_FILENO, &out) == 0 && (S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode));
+}
+
 } // namespace
 
 bool CancelOnSignal::blockSignals() {
@@ -63,7 +72,7 @@ bool CancelOnSignal::blockSignals() {
 
 bool CancelOnSignal::start(void (*lastWords)(void)) {
     lastWords_ = lastWords;
-    parent_ = getppid();
+    parent_ = OutputGoesToABar() ? getppid() : 0;
     try {
         thread_ = std::thread(&CancelOnSignal::run, this);
     } catch (const std::system_error &) {
@@ -124,7 +133,7 @@ void CancelOnSignal::run() {
         timespec wait = InMs(waitMs);
         int signal = sigtimedwait(&set, nullptr, &wait);
         if (signal < 0) {
-            if (errno == EAGAIN && getppid() != parent_ && !fired_)
+            if (errno == EAGAIN && parent_ != 0 && getppid() != parent_ && !fired_)
                 ending(0);
             continue;
         }

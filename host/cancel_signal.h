@@ -7,8 +7,9 @@
 // during a run the first one posts the cancel semaphore that Update
 // watches, and the process ends within kEndGraceMs even when something
 // blocks the orderly end; a second one ends it at once, with 0 as well.
-// The same thread looks at the parent's process id each second: a parent
-// that went away (a bar that was killed) ends infohost like a signal.
+// The same thread looks at the parent's process id each second while the
+// output is a pipe or a socket (a bar's): a parent that went away (a bar
+// that was killed) ends infohost like a signal.
 // A SIGPIPE raised by a write to a closed pipe stays pending on the writing
 // thread; the write then fails with EPIPE, which the writer handles the
 // same way.
@@ -55,7 +56,7 @@ class CancelOnSignal {
 
     std::thread thread_;
     void (*lastWords_)(void) = nullptr;
-    pid_t parent_ = 0; // the parent at the start
+    pid_t parent_ = 0; // the parent at the start; 0: not watched
     std::atomic<bool> stopping_{false};
     bool fired_ = false; // only the thread touches these two
     std::chrono::steady_clock::time_point endBy_;

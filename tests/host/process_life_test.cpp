@@ -42,6 +42,12 @@ bool Ended(pid_t pid) {
     return stat.empty() || close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
 }
 
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 bool EndsWithin(pid_t pid, int ms) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!Ended(pid)) {
@@ -252,6 +258,27 @@ TEST_P(KilledParent, LeavesNoInfohost) {
 INSTANTIATE_TEST_SUITE_P(Readers, KilledParent, testing::Bool(), [](const testing::TestParamInfo<bool> &info) {
     return std::string(info.param ? "SiblingHoldsThePipe" : "PipeLeakedOnly");
 });
+
+// Written to a file (nohup, a redirection), infohost is meant to outlive
+// the shell that started it.
+TEST_F(ProcessLife, WritingToAFileItOutlivesItsParent) {
+    fs::path pidFile = dir / "pid", output = dir / "output";
+    pid_t shell = SpawnQuiet({"/bin/sh", "-c", "\"$@\" > " + output.string() + " & echo $! > " + pidFile.string(), "sh",
+                              INFOHOST_PATH, "--format", "json", FAKE_FEED, "test.value=1"},
+                             env());
+    ASSERT_NE(shell, 0);
+    Wait(shell);
+    pid_t infohost = 0;
+    ASSERT_TRUE(testwait::Eventually([&] {
+        std::string text = ReadFile(pidFile);
+        infohost = text.empty() || text.back() != '\n' ? 0 : std::stoi(text);
+        return infohost != 0;
+    }));
+    bool ended = EndsWithin(infohost, 2500);
+    kill(infohost, SIGTERM);
+    EXPECT_FALSE(ended) << "ended with its parent although it writes to a file";
+    EXPECT_TRUE(EndsWithin(infohost, 5000));
+}
 
 // A retry that fails as the last one did shows nothing new: no line.
 TEST_F(ProcessLife, AnUnchangedStateIsNotWrittenAgain) {
