@@ -11,6 +11,13 @@
   closed reader    from closing the output pipe to the exit, nothing changing
   full pipe        40 instances, nobody reading: from SIGTERM to the exit
   deaf download    an Update that ignores the cancel: from SIGTERM to the exit
+  once, full pipe  --once, 300 instances, nobody reading: from SIGTERM to the exit
+  once, reader     --once beside a download that waits: from closing the
+                   output pipe to the exit
+  killed parent    a shell that leaked infohost's pipe into it is killed:
+                   until infohost is gone, the pipe held by another reader
+  signals blocked  from the spawn until the watched signals are blocked
+                   (/proc's SigBlk), median and worst of 20 starts
 
 Usage: bench/run_timing.py [BUILD_DIR]   (default: build)
 """
@@ -204,6 +211,77 @@ def deaf_download(scratch):
     return (time.monotonic() - sent) * 1000, code
 
 
+def once_full_pipe(scratch):
+    cfg = os.path.join(scratch, "three-hundred.ini")
+    with open(cfg, "w") as f:
+        for i in range(300):
+            f.write("[i%d]\nmodule = %s\ntest.value = %d\n\n" % (i, FAKE_FEED, i))
+    p = start(["--once", "--format", "json", "--config", cfg], {}, scratch)
+    time.sleep(2)  # 300 lines of more than 1 KiB: the pipe is full
+    sent = time.monotonic()
+    p.send_signal(signal.SIGTERM)
+    code = p.wait(10)
+    return (time.monotonic() - sent) * 1000, code
+
+
+def once_reader_gone(scratch):
+    ready = os.path.join(scratch, "ready-once")
+    p = start(["--once", FAKE_FEED, "test.value=1", "test.wait=1", "test.ready=" + ready], {}, scratch)
+    while not os.path.exists(ready):
+        time.sleep(0.005)
+    closed = time.monotonic()
+    p.stdout.close()
+    code = p.wait(40)
+    return (time.monotonic() - closed) * 1000, code
+
+
+def gone(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+def killed_parent(scratch):
+    r, w = os.pipe()
+    pid_file = os.path.join(scratch, "pid")
+    env = dict(os.environ, XDG_RUNTIME_DIR=scratch, TMPDIR=scratch, LC_ALL="C")
+    bar = subprocess.Popen(["sh", "-c", '"$@" & echo $! > %s; wait' % pid_file, "sh", INFOHOST, "--format", "json",
+                            FAKE_FEED, "test.value=1"], stdout=w, pass_fds=(r,), env=env)
+    os.close(w)
+    os.read(r, 4096)
+    with open(pid_file) as f:
+        infohost = int(f.read())
+    killed = time.monotonic()
+    bar.kill()
+    bar.wait()
+    while not gone(infohost) and time.monotonic() < killed + 30:
+        time.sleep(0.005)
+    os.close(r)
+    return (time.monotonic() - killed) * 1000
+
+
+def signals_blocked(scratch):
+    usr1 = 1 << (signal.SIGUSR1 - 1)
+    times = []
+    for _ in range(20):
+        began = time.monotonic()
+        p = start(["--once", FAKE_FEED, "test.value=1"], {}, scratch)
+        while True:
+            try:
+                with open("/proc/%d/status" % p.pid) as f:
+                    mask = [l for l in f if l.startswith("SigBlk:")][0].split()[1]
+            except (OSError, IndexError):
+                break
+            if int(mask, 16) & usr1:
+                break
+        times.append((time.monotonic() - began) * 1000)
+        p.communicate()
+    times.sort()
+    return times[len(times) // 2], times[-1]
+
+
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         first, others, curl = first_output(scratch)
@@ -216,6 +294,12 @@ def main():
         print("SIGTERM with a full pipe to exit: %.0f ms (exit status %d)" % (latency, code))
         latency, code = deaf_download(scratch)
         print("SIGTERM during a download deaf to it, to exit: %.0f ms (exit status %d)" % (latency, code))
+        latency, code = once_full_pipe(scratch)
+        print("--once, SIGTERM with a full pipe to exit: %.0f ms (exit status %d)" % (latency, code))
+        latency, code = once_reader_gone(scratch)
+        print("--once, closed reader to exit: %.0f ms (exit status %d)" % (latency, code))
+        print("killed parent to infohost gone: %.0f ms" % killed_parent(scratch))
+        print("spawn to the signals blocked: median %.1f ms, worst %.1f ms" % signals_blocked(scratch))
         print("data after the service came back (default retries): %.0f ms" % recovery(scratch))
 
 

@@ -76,6 +76,28 @@ std::size_t TextAppendUtf8(char *dst, std::size_t size, const char *src) {
     return used + TextCopyN(dst + used, size - used, src, length);
 }
 
+std::size_t TextDropCutCharacter(char *text) {
+    auto *at = reinterpret_cast<unsigned char *>(text);
+    bool wide = false; // a whole character of two bytes or more seen
+    while (*at != '\0') {
+        std::size_t length = SequenceLength(*at);
+        if (length == 0)
+            return std::strlen(text);
+        std::size_t whole = 1;
+        while (whole < length && IsContinuation(at[whole]))
+            ++whole;
+        if (whole < length) {
+            if (at[whole] != '\0' || !wide)
+                return std::strlen(text); // broken inside, or not known to be UTF-8
+            *at = '\0'; // the start of a character the cut left
+            return static_cast<std::size_t>(reinterpret_cast<char *>(at) - text);
+        }
+        wide = wide || length > 1;
+        at += length;
+    }
+    return static_cast<std::size_t>(reinterpret_cast<char *>(at) - text);
+}
+
 std::size_t TextFormat(char *dst, std::size_t size, const char *format, ...) {
     if (size == 0)
         return 0;

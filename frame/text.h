@@ -20,6 +20,13 @@ std::size_t TextAppend(char *dst, std::size_t size, const char *src);
 // would be split. Any other text is cut at the byte, as TextAppend does.
 std::size_t TextAppendUtf8(char *dst, std::size_t size, const char *src);
 
+// A text cut at a byte limit may end inside a UTF-8 character: when text
+// is well-formed UTF-8 with at least one character of two bytes or more,
+// but for the start of a last character cut short, that start is dropped.
+// Any other text (windows-1251, plain ASCII) stays as it is. Returns the
+// length of the text.
+std::size_t TextDropCutCharacter(char *text);
+
 // snprintf into dst, cut to size - 1; returns the bytes stored (0 when the
 // format fails).
 std::size_t TextFormat(char *dst, std::size_t size, const char *format, ...)

@@ -2,6 +2,7 @@
 // and shows what they report in a terminal or a status bar. See UsageText()
 // for the manual.
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "demo_library.h"
 #include "ecshttp.h"
 #include "host_services.h"
+#include "inherited_descriptors.h"
 #include "instances.h"
 #include "known_modules.h"
 #include "module_binding.h"
@@ -55,11 +57,11 @@ class CancelSemaphore {
     HEV handle_ = 0;
 };
 
-TempDirectory *g_tempDirectory = nullptr; // for the exit on a second signal
+std::atomic<TempDirectory *> g_tempDirectory{nullptr}; // for an end that the signal thread makes
 
 void RemoveTempDirectory() {
-    if (g_tempDirectory != nullptr)
-        g_tempDirectory->removeFiles();
+    if (TempDirectory *directory = g_tempDirectory.load())
+        directory->removeFiles();
 }
 
 int ShowInfo(const HostOptions &options) {
@@ -84,8 +86,10 @@ int ShowInfo(const HostOptions &options) {
 int ShowExample(const HostOptions &options) {
     ExampleRequest request;
     request.program = ExecutablePath().empty() ? "infohost" : ExecutablePath();
-    if (!options.configPath.empty())
-        request.configPath = std::filesystem::absolute(options.configPath).lexically_normal().string();
+    if (!options.configPath.empty()) {
+        std::error_code failed;
+        request.configPath = std::filesystem::absolute(options.configPath, failed).lexically_normal().string();
+    }
     request.instances = options.instances;
     request.instancesNamed = !options.instances.empty();
     if (request.instances.empty()) {
@@ -125,7 +129,13 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         config->instances.push_back(instance);
     } else {
         std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
-        if (options.configPath.empty() && !std::filesystem::exists(path)) {
+        std::error_code looked;
+        bool exists = std::filesystem::exists(path, looked);
+        if (looked) { // a loop of links, a folder this user cannot search
+            *error = path + ": " + HostText("cannot look at the configuration") + ": " + looked.message();
+            return false;
+        }
+        if (options.configPath.empty() && !exists) {
             *error = "no configuration: " + path +
                      " does not exist; write one (infohost --help shows how) or name a module, as in "
                      "infohost --once sixcast rp5.id=27612";
@@ -135,7 +145,8 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         if (!ReadConfig(path, config, error, &warnings))
             return false;
         PrintWarnings(warnings);
-        *baseDir = std::filesystem::absolute(path).parent_path().string();
+        std::error_code failed;
+        *baseDir = std::filesystem::absolute(path, failed).parent_path().string();
     }
     if (!options.instances.empty()) { // those instances, in the file's order
         for (const std::string &name : options.instances) {
@@ -182,7 +193,7 @@ void ApplyNetwork(const NetworkConfig &network) {
     HTTPClntSetDeadline(network.deadlineMs);
 }
 
-int Run(const HostOptions &options, const HostConfig &config, const std::string &baseDir) {
+int Run(const HostOptions &options, const HostConfig &config, const std::string &baseDir, CancelOnSignal &signals) {
     TempDirectory tempDirectory;
     std::string error;
     if (!tempDirectory.create(&error))
@@ -191,9 +202,7 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
     CancelSemaphore cancel;
     if (cancel.handle() == 0)
         return Fail(kExitHost, HostText("cannot create the cancel semaphore"));
-    CancelOnSignal signals;
-    if (!signals.start(cancel.handle(), RemoveTempDirectory))
-        return Fail(kExitHost, HostText("cannot watch for signals"));
+    signals.cancelTo(cancel.handle());
 
     int code;
     bool abandoned = false;
@@ -219,7 +228,7 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             }
         }
     } // Done and DoneModule before the directory goes (not for an abandoned instance)
-    signals.stop();
+    signals.cancelTo(0);
     g_tempDirectory = nullptr;
     if (abandoned) {
         // A worker still runs module code: no unloading, no destructors of
@@ -273,9 +282,7 @@ int FastExit(int code) {
 #endif
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int Main(int argc, char **argv, CancelOnSignal &signals) {
     bool timeLocale = UseTheUsersLocale();
     StartTranslation(CatalogDirectory()); // before any message
     if (!timeLocale)
@@ -297,8 +304,6 @@ int main(int argc, char **argv) {
     }
     if (options.command == Command::Example)
         return ShowExample(options);
-    if (!CancelOnSignal::blockSignals())
-        return Fail(kExitHost, HostText("cannot block the signals it handles"));
     // Under a file-size limit (ulimit -f) a temporary file that grows past
     // it then fails its write with EFBIG, which the download names, instead
     // of SIGXFSZ ending infohost with its private folder left behind.
@@ -330,5 +335,33 @@ int main(int argc, char **argv) {
                            instances.storedSettings();
         return WriteOutput(text) == 0 ? kExitOk : kExitOutput;
     }
-    return FastExit(Run(options, config, baseDir));
+    return FastExit(Run(options, config, baseDir, signals));
+}
+
+bool g_signalsBlocked = false;
+
+// A signal in the first moments (a bar restarting while SIGUSR1 is sent)
+// must find its default action already taken away: the signals are blocked
+// before the initialisers of the libraries run (libcurl's TLS libraries
+// take milliseconds), as the executable's pre-initialiser.
+void BlockSignalsFirst(int, char **, char **) { g_signalsBlocked = CancelOnSignal::blockSignals(); }
+__attribute__((section(".preinit_array"), used)) void (*const kBlockSignalsFirst)(int, char **, char **) =
+    BlockSignalsFirst;
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (!g_signalsBlocked && !CancelOnSignal::blockSignals())
+        return Fail(kExitHost, HostText("cannot block the signals it handles"));
+    CloseInheritedDescriptors();
+    CancelOnSignal signals;
+    if (!signals.start(RemoveTempDirectory))
+        return Fail(kExitHost, HostText("cannot watch for signals"));
+    try {
+        return Main(argc, argv, signals);
+    } catch (const std::exception &failure) {
+        return Fail(kExitHost, std::string(HostText("unexpected failure")) + ": " + failure.what());
+    } catch (...) {
+        return Fail(kExitHost, HostText("unexpected failure"));
+    }
 }

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr char kPrefix[] = "infohost-";
+constexpr char kMarkerName[] = "infohost-folder"; // what proves a folder ours
 
 bool UsableBase(const char *dir) {
     struct stat info{};
@@ -48,35 +49,79 @@ pid_t OwnerPid(const char *name) {
     return static_cast<pid_t>(pid);
 }
 
-// Empties and removes the directory name inside the open folder parent,
-// never following a link.
-void RemoveTree(int parent, const char *name) {
-    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (DIR *dir = fdopendir(fd)) {
-        while (dirent *entry = readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                unlinkat(dirfd(dir), entry->d_name, 0); // only plain files are made in here
-        }
-        closedir(dir);
-    } else {
-        close(fd);
-    }
-    unlinkat(parent, name, AT_REMOVEDIR);
-}
-
 constexpr char kStagingPrefix[] = ".infohost-new-"; // a directory being made
 constexpr char kLockName[] = "lock";
+constexpr char kDownloadPrefix[] = "download-"; // download-N.tmp, the names slot 2 hands out
+constexpr char kDownloadSuffix[] = ".tmp";
 constexpr int kStagingAbandonedSeconds = 600; // no start takes that long between mkdtemp and rename
+
+// The marker's content: what only infohost writes, with the user's id, so
+// that a look-alike folder of the user's is never taken for one of ours.
+std::string MarkerText() { return "infohost private folder\nuser " + std::to_string(getuid()) + "\n"; }
 
 bool IsStaging(const char *name) {
     std::size_t prefix = sizeof kStagingPrefix - 1;
     return std::strncmp(name, kStagingPrefix, prefix) == 0 && std::strlen(name + prefix) == 6;
 }
 
-// The directory name in the open folder parent is abandoned: its lock can
-// be taken (then *lockFd holds it), or it has no lock and its maker is gone.
+bool IsDownloadName(const char *name) {
+    std::size_t prefix = sizeof kDownloadPrefix - 1, suffix = sizeof kDownloadSuffix - 1;
+    std::size_t length = std::strlen(name);
+    if (length <= prefix + suffix || std::strncmp(name, kDownloadPrefix, prefix) != 0 ||
+        std::strcmp(name + length - suffix, kDownloadSuffix) != 0)
+        return false;
+    for (std::size_t i = prefix; i < length - suffix; ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
+// A name that infohost itself makes inside its folder.
+bool IsOwnFileName(const char *name) {
+    return std::strcmp(name, kLockName) == 0 || std::strcmp(name, kMarkerName) == 0 || IsDownloadName(name);
+}
+
+// Removes the names infohost makes inside the open folder parent's
+// directory name (never following a link, never below a subfolder), the
+// marker last, then the directory if nothing else is left in it.
+void RemoveOwnFiles(int parent, const char *name) {
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (DIR *dir = fdopendir(fd)) {
+        while (dirent *entry = readdir(dir)) {
+            if (IsOwnFileName(entry->d_name) && std::strcmp(entry->d_name, kMarkerName) != 0)
+                unlinkat(dirfd(dir), entry->d_name, 0); // a subfolder of that name fails: left alone
+        }
+        unlinkat(dirfd(dir), kMarkerName, 0);
+        closedir(dir);
+    } else {
+        close(fd);
+    }
+    unlinkat(parent, name, AT_REMOVEDIR); // fails while anything of someone else's is inside
+}
+
+// The open directory dir holds infohost's marker for this user: a plain
+// file of this user with exactly the marker's text.
+bool HasOurMarker(int dir) {
+    int fd = openat(dir, kMarkerName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string expected = MarkerText();
+    struct stat info{};
+    char text[128];
+    ssize_t length = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() &&
+        static_cast<std::size_t>(info.st_size) == expected.size())
+        length = read(fd, text, sizeof text);
+    close(fd);
+    return length == static_cast<ssize_t>(expected.size()) && expected.compare(0, expected.size(), text,
+                                                                                 expected.size()) == 0;
+}
+
+// The directory name in the open folder parent is one that infohost made
+// (its marker proves it) and is abandoned: its lock can be taken (then
+// *lockFd holds it), or it has no lock and its maker is gone.
 bool Abandoned(int parent, const char *name, const struct stat &info, int *lockFd) {
     *lockFd = -1;
     // A folder being made has its lock file a moment before the lock: only
@@ -86,7 +131,13 @@ bool Abandoned(int parent, const char *name, const struct stat &info, int *lockF
     int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0)
         return false;
-    int lock = openat(dir, kLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened{};
+    if (fstat(dir, &opened) != 0 || opened.st_uid != getuid() || (opened.st_mode & 0077) != 0 ||
+        !HasOurMarker(dir)) {
+        close(dir);
+        return false; // not provably ours: never touched
+    }
+    int lock = openat(dir, kLockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     int openError = errno;
     close(dir);
     if (lock >= 0) {
@@ -101,8 +152,20 @@ bool Abandoned(int parent, const char *name, const struct stat &info, int *lockF
         return false;
     if (IsStaging(name))
         return true;
-    pid_t pid = OwnerPid(name); // an older infohost's folder, without a lock
+    pid_t pid = OwnerPid(name); // a folder whose lock went, its maker's PID in its name
     return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Writes the marker into the folder at path (this process's own). 0 or errno.
+int WriteMarker(const std::string &path) {
+    int fd = open((path + "/" + kMarkerName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    std::string text = MarkerText();
+    int error = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : (errno ? errno : EIO);
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
 }
 
 std::string FolderFailure(const std::string &path, int error) {
@@ -128,7 +191,7 @@ void RemoveAbandonedDirectories(const std::string &base) {
         int lock = -1;
         if (!Abandoned(dirfd(dir), entry->d_name, info, &lock))
             continue;
-        RemoveTree(dirfd(dir), entry->d_name);
+        RemoveOwnFiles(dirfd(dir), entry->d_name);
         if (lock >= 0)
             close(lock); // held until the folder is gone
     }
@@ -139,19 +202,20 @@ int TempDirectory::make(const std::string &base, std::string final) {
     std::string staging = base + "/" + kStagingPrefix + "XXXXXX";
     if (mkdtemp(staging.data()) == nullptr)
         return errno;
+    // Removed by its names on every way out: that needs no descriptor, so a
+    // start at the descriptor limit leaves nothing behind either.
     auto fail = [&](int error, int lock) {
         if (lock >= 0)
             close(lock);
-        std::string parent = staging.substr(0, staging.rfind('/'));
-        int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            RemoveTree(fd, staging.c_str() + parent.size() + 1);
-            close(fd);
-        }
+        unlink((staging + "/" + kLockName).c_str());
+        unlink((staging + "/" + kMarkerName).c_str());
+        rmdir(staging.c_str());
         return error;
     };
     if (chmod(staging.c_str(), 0700) != 0) // mkdtemp gives 0700; say so whatever the umask
         return fail(errno, -1);
+    if (int error = WriteMarker(staging); error != 0)
+        return fail(error, -1);
     int lock = open((staging + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock < 0)
         return fail(errno, -1);
@@ -203,13 +267,10 @@ bool TempDirectory::ensure(std::string *error) {
         found.st_ino == held.st_ino)
         return true; // the folder and the lock this process holds
     struct stat folder{};
-    if (lstat(path_.c_str(), &folder) == 0) {
-        // Someone emptied or replaced it: a folder that is not ours is
-        // never used; our own gets a new lock.
-        if (!S_ISDIR(folder.st_mode) || folder.st_uid != getuid() || (folder.st_mode & 0077) != 0) {
-            *error = FolderFailure(path_, EEXIST);
-            return false;
-        }
+    bool present = lstat(path_.c_str(), &folder) == 0;
+    bool gone = !present && errno == ENOENT;
+    if (present && S_ISDIR(folder.st_mode) && folder.st_uid == getuid() && (folder.st_mode & 0077) == 0) {
+        // Our own folder, emptied by someone: a new lock and marker in it.
         int lock = open((path_ + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
             int failure = errno;
@@ -221,10 +282,22 @@ bool TempDirectory::ensure(std::string *error) {
         if (lockFd_ >= 0)
             close(lockFd_);
         lockFd_ = lock;
+        if (int failure = WriteMarker(path_); failure != 0) {
+            *error = FolderFailure(path_, failure);
+            return false;
+        }
         return true;
     }
+    // Gone: made again at the same place. Something else in its place (a
+    // file, a link, a folder not ours) is never used or touched: a folder
+    // under a new name instead.
     std::string base = path_.substr(0, path_.rfind('/'));
-    if (int failure = make(base.empty() ? "/" : base, path_); failure != 0) {
+    if (base.empty())
+        base = "/";
+    int failure = gone ? make(base, path_) : EEXIST;
+    if (failure == EEXIST || failure == ENOTEMPTY)
+        failure = make(base, {});
+    if (failure != 0) {
         *error = FolderFailure(path_, failure);
         return false;
     }
@@ -248,8 +321,16 @@ void TempDirectory::removeFiles() const {
     std::string parent = path_.substr(0, path_.rfind('/'));
     std::string name = path_.substr(path_.rfind('/') + 1);
     int fd = open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    RemoveTree(fd, name.c_str());
-    close(fd);
+    if (fd >= 0) {
+        RemoveOwnFiles(fd, name.c_str());
+        close(fd);
+    }
+    struct stat left{};
+    if (lstat(path_.c_str(), &left) == 0 && S_ISDIR(left.st_mode)) {
+        // No descriptor to be had (the process is at its limit): what this
+        // process put there goes by name; the downloads' files went already.
+        unlink((path_ + "/" + kLockName).c_str());
+        unlink((path_ + "/" + kMarkerName).c_str());
+        rmdir(path_.c_str());
+    }
 }

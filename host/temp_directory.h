@@ -1,10 +1,14 @@
 // The private directory that the temporary file names point into: made
 // with mode 0700 under $XDG_RUNTIME_DIR (else $TMPDIR, else /tmp), named
 // infohost-PID-XXXXXX and owned through an flock on its file "lock", which
-// the process holds for its whole life. A later start removes only the
-// folders whose lock it can take: a process that was killed lets go of its
-// lock, and a live one in another PID namespace (a container sharing /tmp)
-// keeps its folder although its PID means nothing here. The directory is
+// the process holds for its whole life, and marked as infohost's by its file
+// "infohost-folder" (a fixed text with the user's id). A later start
+// removes only folders that carry that marker and whose lock it can take: a
+// process that was killed lets go of its lock, and a live one in another
+// PID namespace (a container sharing /tmp) keeps its folder although its
+// PID means nothing here. Of such a folder only the names infohost makes
+// go (the lock, the marker, download-N.tmp), never anything below a
+// subfolder, and the folder only when nothing else is left. The directory is
 // made when the first name is asked for, so a run whose modules keep their
 // downloads in memory never makes one.
 #pragma once
@@ -23,7 +27,8 @@ class TempDirectory {
     bool create(std::string *error);
     // Makes the directory and its lock: the first time (abandoned
     // directories of this user are removed first), and again when they went
-    // away (someone cleaned the runtime folder). Safe from any thread.
+    // away (someone cleaned the runtime folder); under a new name when
+    // something else took the directory's place. Safe from any thread.
     // False with "cannot create the temporary folder PATH: reason".
     bool ensure(std::string *error);
     void remove();
@@ -47,7 +52,7 @@ class TempDirectory {
     mutable std::mutex mutex_; // guards every member
 };
 
-// Removes every infohost directory in base that belongs to this user and
-// whose lock can be taken (one without a lock, left by an older infohost,
-// when its process no longer exists).
+// Removes every infohost directory in base that belongs to this user, holds
+// infohost's marker and whose lock can be taken (one whose lock went, when
+// the process its name gives no longer exists).
 void RemoveAbandonedDirectories(const std::string &base);

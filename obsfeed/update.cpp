@@ -3,6 +3,7 @@
 #include "download_cycle.h"
 #include "ecshttp.h"
 #include "hourly_schedule.h"
+#include "report_layout.h"
 #include "report_reader.h"
 #include "station.h"
 #include "text.h"
@@ -28,8 +29,11 @@ uint32_t PrepareRequest(void *context, char *url, uint32_t size) {
     return 1;
 }
 
+// Only a reply laid out as a decoded report is read; any other leaves the
+// result list empty.
 void ReadBody(void *context, char *body) {
-    ReadDecodedReport(static_cast<Download *>(context)->station, body);
+    if (HasDecodedReportLayout(body))
+        ReadDecodedReport(static_cast<Download *>(context)->station, body);
 }
 
 } // namespace

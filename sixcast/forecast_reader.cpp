@@ -69,7 +69,10 @@ void FillRecord(ForecastRecord &record, uint32_t timestep, const CountryDate &da
         RewriteForecastDate(record.time, dates);
     }
 
-    if (Read(record.cloudCover, kCloudCoverCapacity, timestep, "cloud_cover") > 0)
+    // A UTF-8 value cut inside a character loses that character: with "%"
+    // behind it, the host would read the whole as windows-1251.
+    if (Read(record.cloudCover, kCloudCoverCapacity, timestep, "cloud_cover") > 0 &&
+        TextDropCutCharacter(record.cloudCover) > 0)
         TextAppend(record.cloudCover, sizeof record.cloudCover, "%");
 
     uint32_t length = Read(work, kPressureCapacity, timestep, "pressure");

@@ -11,6 +11,13 @@
 
 void ClickStreamParser::feed(std::string_view bytes, const std::function<void(const ClickEvent &)> &onClick) {
     for (char c : bytes) {
+        if (c == '\n') {
+            // i3bar writes one object per line: an object still open at a
+            // line's end is junk, and the next line starts afresh.
+            depth_ = 0;
+            object_.clear();
+            continue;
+        }
         if (depth_ == 0) {
             // Between objects: the array's '[', commas and blanks are skipped.
             if (c != '{')

@@ -19,6 +19,8 @@ struct ClickEvent {
 // Splits the stream into its objects as bytes arrive, in pieces of any
 // size. An object that is not JSON, or has no string "instance" or no
 // integer "button", is skipped; so is one longer than kMaxObject bytes.
+// i3bar sends one object per line, so a line feed ends whatever object is
+// open: after junk (an unclosed brace or quote) the next line is read anew.
 class ClickStreamParser {
   public:
     static constexpr std::size_t kMaxObject = 64 * 1024; // bytes; i3bar's are about 200

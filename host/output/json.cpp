@@ -19,6 +19,11 @@ std::string IsoTime(std::time_t t) {
     return std::string(text, length - 2) + ":" + std::string(text + length - 2, 2);
 }
 
+// A clock set back shows fields from the future: they are 0 s old then.
+long long StaleSeconds(const InstanceView &view, std::time_t now) {
+    return now > view.fetched ? static_cast<long long>(now - view.fetched) : 0;
+}
+
 } // namespace
 
 std::string RenderJson(const RenderContext &context) {
@@ -35,8 +40,7 @@ std::string RenderJson(const RenderContext &context) {
             {"status", StatusName(status)},
             {"fields", fields},
             {"error", status != Status::Ok ? OrderedJson(Utf8(ErrorText(*view))) : OrderedJson(nullptr)},
-            {"stale", status == Status::Stale ? OrderedJson(static_cast<long long>(context.now - view->fetched))
-                                              : OrderedJson(nullptr)},
+            {"stale", status == Status::Stale ? OrderedJson(StaleSeconds(*view, context.now)) : OrderedJson(nullptr)},
         };
         out += JsonLine(line);
     }

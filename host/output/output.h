@@ -26,6 +26,7 @@ struct InstanceView {
     std::time_t fetched = 0; // when fields arrived; 0: never
     std::string error;  // the last download's failure, empty when it went well
     std::string shortTemplate; // the module's default short text, may be empty
+    bool operator==(const InstanceView &) const = default; // shows the same
 };
 
 // Ordered from best to worst.

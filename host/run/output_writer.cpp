@@ -97,7 +97,7 @@ void OutputWriter::run() {
     const Clock::time_point started = Clock::now();
     uint64_t written = 0; // the version last written; 0: nothing yet
     std::string shownAges;
-    std::vector<InstanceView> views;
+    std::vector<InstanceView> views, shownViews;
     for (;;) {
         uint64_t version = board_.snapshot(&views);
         std::vector<const InstanceView *> pointers;
@@ -106,6 +106,10 @@ void OutputWriter::run() {
         std::time_t now = std::time(nullptr);
         std::string ages = Ages(pointers, now);
         bool mayWrite = written != 0 || finishing_ || board_.allAnswered() || Clock::now() >= started + kFirstOutputGrace;
+        // A new version that shows what was written (a retry that failed
+        // as the last one did) writes nothing.
+        if (mayWrite && version != written && written != 0 && views == shownViews && ages == shownAges)
+            written = version;
         if (mayWrite && (version != written || ages != shownAges)) {
             int error = WriteOutput(output_.round(pointers, now), &finishing_); // finish() could not wait for the reader
             if (error == EPIPE) {
@@ -120,6 +124,7 @@ void OutputWriter::run() {
             }
             written = version;
             shownAges = ages;
+            shownViews = views;
             continue; // something newer may have come meanwhile
         }
         if (finishing_)

@@ -1,5 +1,6 @@
 // The one thread that writes standard output. Whenever the board changed
-// (or a shown age did) it renders the newest views and writes them; a state
+// into views that show something else than the last written ones (or a
+// shown age changed) it renders the newest views and writes them; a state
 // it never got to is dropped, never queued. A write that blocks on a full
 // pipe blocks only this thread, and finish() interrupts it. While idle it
 // watches standard output: a reader that went away (POLLERR, POLLHUP) posts

@@ -1,13 +1,16 @@
 #include "run_loop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "ask_clock.h"
@@ -38,21 +41,62 @@ int OutputFailure(int error) {
     return kExitOutput;
 }
 
-// One Update of every instance at once, then the output of them all.
+constexpr int kOnceLookMs = 100; // how often --once looks at the cancel and its reader
+
+// Standard output is a pipe or socket whose reader went away.
+bool ReaderGone() {
+    pollfd out = {STDOUT_FILENO, 0, 0};
+    return poll(&out, 1, 0) == 1 && (out.revents & (POLLERR | POLLHUP)) != 0;
+}
+
+// WriteOutput that a posted cancel ends (ECANCELED): a reader that does not
+// read holds the write only until a signal. It writes only when the output
+// takes more (pieces of PIPE_BUF, which a pipe with room takes at once).
+int WriteUnlessCancelled(const std::string &text, uint32_t cancel) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+        int ready = poll(&out, 1, kOnceLookMs);
+        if (ready < 0 && errno != EINTR)
+            return errno;
+        if (ready <= 0) {
+            if (Posted(cancel))
+                return ECANCELED;
+            continue;
+        }
+        if (out.revents & (POLLERR | POLLHUP))
+            return EPIPE;
+        ssize_t n = write(STDOUT_FILENO, text.data() + done, std::min<std::size_t>(text.size() - done, PIPE_BUF));
+        if (n < 0) {
+            if (errno != EINTR && errno != EAGAIN)
+                return errno;
+            continue;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// One Update of every instance at once, then the output of them all. A
+// reader that goes away meanwhile ends it as a signal does.
 int RunOnce(WorkerSet &workers, ViewBoard &board, OutputStream &output, const RunSettings &settings,
             uint32_t cancel) {
-    while (!workers.waitEnded(std::chrono::milliseconds(100))) {
+    while (!workers.waitEnded(std::chrono::milliseconds(kOnceLookMs))) {
         if (Posted(cancel))
             break;
+        if (ReaderGone()) {
+            DosPostEventSem(cancel);
+            return kExitOk;
+        }
     }
     std::vector<InstanceView> views;
     board.snapshot(&views);
     std::vector<const InstanceView *> pointers;
     for (const InstanceView &view : views)
         pointers.push_back(&view);
-    int error = WriteOutput(output.round(pointers, std::time(nullptr)));
-    if (error == EPIPE)
-        return kExitOk; // the bar went away: end as on a signal
+    int error = WriteUnlessCancelled(output.round(pointers, std::time(nullptr)), cancel);
+    if (error == EPIPE || error == ECANCELED)
+        return kExitOk; // the bar went away, or a signal: end as asked
     if (error != 0)
         return OutputFailure(error);
     return Posted(cancel) ? kExitOk : OnceCode(pointers, settings.format);

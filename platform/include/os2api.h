@@ -90,7 +90,8 @@ APIRET DosCloseMutexSem(HMTX handle);
  * ERROR_TIMEOUT, ERROR_INVALID_HANDLE (also when closed during the wait),
  * ERROR_TOO_MANY_SEM_REQUESTS past 65535 nested requests.
  * ERROR_SEM_OWNER_DIED: the previous owner thread ended without releasing
- * it; the caller owns it now. */
+ * it; the caller owns it now. ERROR_NOT_ENOUGH_MEMORY: the calling thread
+ * has no memory to note that it owns it; nothing is taken. */
 APIRET DosRequestMutexSem(HMTX handle, uint32_t timeout);
 /* Undoes one request; ERROR_NOT_OWNER when the caller does not own it. */
 APIRET DosReleaseMutexSem(HMTX handle);
@@ -133,8 +134,9 @@ APIRET DosQueryMuxWaitSem(HMUX handle, uint32_t *count, SEMRECORD *records, uint
  * during the wait, or takes every mutex at once (or none); *user gets 0.
  * ERROR_TIMEOUT, ERROR_EMPTY_MUXWAIT, ERROR_INVALID_HANDLE (the mux-wait
  * or one of its semaphores closed); ERROR_SEM_OWNER_DIED when a mutex it
- * took was left by an owner that ended (taken all the same, *user set).
- * user may be NULL. */
+ * took was left by an owner that ended (taken all the same, *user set);
+ * ERROR_NOT_ENOUGH_MEMORY when the thread cannot note its ownership
+ * (nothing taken). user may be NULL. */
 APIRET DosWaitMuxWaitSem(HMUX handle, uint32_t timeout, uint32_t *user);
 
 /* Threads. The parameter is pointer-sized, so it can carry an address. */

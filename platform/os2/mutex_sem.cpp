@@ -28,13 +28,20 @@ class OwnedByThisThread {
                 GiveUp(*sem);
         held_.clear();
     }
-    void Remember(MutexSem *sem) {
+    // Room for n more mutexes, so that Remember never fails: false when
+    // the memory for it cannot be had.
+    bool MakeRoom(std::size_t n) {
         try {
-            held_.push_back({sem, sem->weak_from_this()});
+            if (held_.capacity() - held_.size() < n)
+                held_.reserve(std::max(held_.size() + n, 2 * held_.capacity()));
         } catch (const std::bad_alloc &) {
-            // Not remembered: its owner's end goes unnoticed, nothing worse.
+            return false;
+        } catch (const std::length_error &) {
+            return false;
         }
+        return true;
     }
+    void Remember(MutexSem *sem) { held_.push_back({sem, sem->weak_from_this()}); } // after MakeRoom
     void Forget(const MutexSem *sem) {
         auto found = std::find_if(held_.begin(), held_.end(), [&](const Held &h) { return h.sem == sem; });
         if (found != held_.end())
@@ -70,9 +77,14 @@ OwnedByThisThread &Owned() {
 
 void os2::GiveUpMutexesOfThisThread() { Owned().GiveUpAll(); }
 
+bool os2::RoomToOwnMutexes(std::size_t n) { return Owned().MakeRoom(n); }
+
 APIRET MutexSem::Take() {
     if (requests == kMaxNesting)
         return ERROR_TOO_MANY_SEM_REQUESTS;
+    // A mutex its owner's end would not give up must not be taken at all.
+    if (requests == 0 && !os2::RoomToOwnMutexes(1))
+        return ERROR_NOT_ENOUGH_MEMORY;
     if (requests++ == 0) {
         owner = std::this_thread::get_id();
         Owned().Remember(this);
@@ -95,9 +107,8 @@ extern "C" OS2_EXPORT APIRET DosCreateMutexSem(const char *name, HMTX *handle, u
                                                uint32_t initialState) {
     (void)attributes;
     return os2::CreateSemaphore<MutexSem>(name, handle, [&](MutexSem &sem) {
-        if (initialState != 0)
-            sem.Take(); // a new mutex: always NO_ERROR
-        return APIRET{NO_ERROR};
+        // A new mutex: NO_ERROR, or no memory to remember its owner.
+        return initialState != 0 ? sem.Take() : APIRET{NO_ERROR};
     });
 }
 

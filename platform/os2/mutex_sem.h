@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,9 @@ struct MutexSem : Semaphore, std::enable_shared_from_this<MutexSem> {
     bool AvailableToCaller() const { return requests == 0 || owner == std::this_thread::get_id(); }
     // With mutex held and AvailableToCaller(): one more request.
     // ERROR_TOO_MANY_SEM_REQUESTS past kMaxNesting (nothing taken);
-    // ERROR_SEM_OWNER_DIED when taken from an owner that ended.
+    // ERROR_SEM_OWNER_DIED when taken from an owner that ended;
+    // ERROR_NOT_ENOUGH_MEMORY, nothing taken, when the calling thread cannot
+    // remember the mutex (its end would not give it up).
     APIRET Take();
     // With mutex held, by the owner: one request less; true when that
     // freed it.
@@ -38,5 +41,9 @@ struct MutexSem : Semaphore, std::enable_shared_from_this<MutexSem> {
 // Frees and marks owner-died every mutex the calling thread still owns, as
 // its end does; DosCreateThread's threads call it before they count as ended.
 void GiveUpMutexesOfThisThread();
+
+// Makes the calling thread's record of owned mutexes take n more without
+// allocating; false when memory runs out.
+bool RoomToOwnMutexes(std::size_t n);
 
 } // namespace os2

@@ -143,6 +143,9 @@ Look LookAtMutexes(const std::vector<SEMRECORD> &records, bool all) {
         if (sem->requests == MutexSem::kMaxNesting)
             return {ERROR_TOO_MANY_SEM_REQUESTS, true, 0};
     }
+    // Room for all first, so that every Take below succeeds or none is made.
+    if (!os2::RoomToOwnMutexes(order.size()))
+        return {ERROR_NOT_ENOUGH_MEMORY, true, 0};
     APIRET rc = NO_ERROR;
     for (MutexSem *sem : order)
         if (sem->Take() == ERROR_SEM_OWNER_DIED)

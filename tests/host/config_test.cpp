@@ -170,6 +170,40 @@ TEST_F(Config, AnUnreadableFileSaysSo) {
                            ": cannot open: Permission denied (the file is not readable for this user)\n");
 }
 
+// The default configuration path that cannot be looked at (a loop of
+// links, a folder this user cannot search) is a message and exit 2 for a
+// run and for check alike, never a crash.
+TEST_F(Config, ADefaultPathThatCannotBeLookedAtSaysWhy) {
+    struct Case {
+        const char *name;
+        const char *reason;
+    };
+    for (const Case &c : {Case{"loop", "Too many levels of symbolic links"}, Case{"unsearchable", "Permission denied"}}) {
+        fs::path folder = dir / "config" / "infohost";
+        fs::remove_all(dir / "config");
+        fs::create_directories(folder);
+        if (std::string(c.name) == "loop") {
+            fs::create_symlink("other.ini", folder / "config.ini");
+            fs::create_symlink("config.ini", folder / "other.ini");
+        } else {
+            WriteFile(folder / "config.ini", "[a]\nmodule = obsfeed\nICAO = UUEE\n");
+            fs::permissions(folder, fs::perms::none);
+            if (access((folder / "config.ini").c_str(), R_OK) == 0) {
+                fs::permissions(folder, fs::perms::owner_all);
+                continue; // this user searches any folder (root)
+            }
+        }
+        for (const char *command : {"--once", "check"}) {
+            HostRun run = RunInfohost({command}, env());
+            EXPECT_EQ(run.exitCode, 2) << c.name << " " << command << ": " << run.err;
+            EXPECT_EQ(run.err, "infohost: " + (folder / "config.ini").string() +
+                                   ": cannot look at the configuration: " + c.reason + "\n")
+                << c.name << " " << command;
+        }
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+}
+
 TEST_F(Config, CheckStartsEveryInstanceAndDownloadsNothing) {
     fs::path file = config("[display]\nunits = F\n\n[uuee]\nmodule = obsfeed\nICAO = UUEE # Sheremetyevo\n\n"
                            "[fake]\nmodule = " FAKE_FEED "\ntest.value = 1\n");

@@ -26,6 +26,7 @@ class HostProcess {
     HostProcess &operator=(const HostProcess &) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     void signal(int number);
     // Reads standard output until it holds needle (true) or timeoutMs pass.
     bool readUntil(const std::string &needle, int timeoutMs = 20000);

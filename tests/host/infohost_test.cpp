@@ -25,6 +25,7 @@
 #include "host_process.h"
 #include "host_test_util.h"
 #include "loopback_server.h"
+#include "wait_helpers.h"
 
 namespace {
 
@@ -88,47 +89,113 @@ TEST_F(Infohost, TemporaryNamesLieInAPrivateDirectoryRemovedAtExit) {
     EXPECT_TRUE(leftovers().empty()) << "left behind: " << leftovers().front();
 }
 
-// A folder is abandoned when its lock can be taken, whatever the PID in
-// its name says (the owner may live in another PID namespace); one without
-// a lock (an older infohost's) when its process is gone.
-TEST_F(Infohost, OnlyAbandonedDirectoriesAreRemovedAtTheNextStart) {
+// The names left in a folder, its subfolders' contents as "sub/name";
+// "(gone)" when the folder is gone.
+std::vector<std::string> Contents(const fs::path &folder) {
+    if (!fs::exists(fs::symlink_status(folder)))
+        return {"(gone)"};
+    std::vector<std::string> names;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The folder a killed infohost left, with its marker and lock.
+fs::path FolderOfAKilledInfohost(const std::vector<std::string> &env, const fs::path &ready) {
+    HostProcess host({FAKE_FEED, "test.value=1", "test.wait=1", "test.ready=" + ready.string()}, env);
+    if (!testwait::Eventually([&] { return fs::exists(ready); }))
+        return {};
+    host.signal(SIGKILL);
+    host.finish();
+    fs::path folder;
+    for (const auto &entry : fs::directory_iterator(ready.parent_path()))
+        if (entry.path().filename().string().rfind("infohost-", 0) == 0 && entry.is_directory() &&
+            entry.path().filename() != "infohost-test")
+            folder = entry.path();
+    return folder;
+}
+
+// A start removes only what it can prove infohost made: a folder with
+// infohost's marker for this user whose lock it can take (whatever the PID
+// in its name says: the owner may live in another PID namespace), or
+// without a lock when the process its name gives is gone; and of it only
+// the names infohost makes, never a subfolder's contents. A user's
+// look-alike folders survive with everything in them.
+TEST_F(Infohost, OnlyWhatInfohostProvablyMadeIsRemovedAtTheNextStart) {
+    fs::path killed = FolderOfAKilledInfohost(env(), dir / "ready");
+    ASSERT_FALSE(killed.empty());
+    ASSERT_EQ(Contents(killed), (std::vector<std::string>{"infohost-folder", "lock"})) << "the marker and the lock";
+    const std::string marker = ReadFile(killed / "infohost-folder");
+    WriteFile(killed / "download-7.tmp", "partial");
+
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
         _exit(0);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     std::string dead = std::to_string(child), alive = std::to_string(getpid());
+    enum Marker { None, Ours, OtherUser, Link };
+    enum Lock { NoLock, Free, Held };
     struct Folder {
-        fs::path path;
-        bool lock;  // has a lock file
-        bool held;  // held by this process, as a live owner holds it
-        bool kept;
+        std::string name;
+        Marker marker;
+        Lock lock;
+        bool old; // older than a start takes to make one
+        std::vector<std::string> files;
+        std::vector<std::string> left;
     };
-    std::vector<Folder> folders = {
-        {dir / ("infohost-" + dead + "-AbC123"), false, false, false},
-        {dir / ("infohost-" + alive + "-XyZ789"), false, false, true},
-        {dir / ("infohost-" + dead + "-Lck001"), true, true, true},
-        {dir / ("infohost-" + alive + "-Lck002"), true, false, false},
+    const std::vector<Folder> folders = {
+        {"infohost-" + dead + "-Lck001", Ours, Held, false, {"download-1.tmp"},
+         {"download-1.tmp", "infohost-folder", "lock"}},
+        {"infohost-" + alive + "-Lck002", Ours, Free, false, {"download-1.tmp"}, {"(gone)"}},
+        {"infohost-" + dead + "-NoLck1", Ours, NoLock, false, {"download-1.tmp"}, {"(gone)"}},
+        {"infohost-" + alive + "-NoLck2", Ours, NoLock, false, {"download-1.tmp"},
+         {"download-1.tmp", "infohost-folder"}},
+        {"infohost-2024-backup", None, Free, false, {"notes.txt", "download-1.tmp"},
+         {"download-1.tmp", "lock", "notes.txt"}},
+        {"infohost-" + dead + "-Other1", OtherUser, Free, false, {"download-1.tmp"},
+         {"download-1.tmp", "infohost-folder", "lock"}},
+        {"infohost-" + dead + "-linked", Link, Free, false, {"download-1.tmp"},
+         {"download-1.tmp", "infohost-folder", "lock"}},
+        {"infohost-" + dead + "-Mixed1", Ours, Free, false, {"notes.txt", "sub/download-2.tmp", "download-1.tmp"},
+         {"notes.txt", "sub", "sub/download-2.tmp"}},
+        {".infohost-new-backup", None, NoLock, true, {"notes.txt"}, {"notes.txt"}},
+        {".infohost-new-Stg001", Ours, NoLock, true, {}, {"(gone)"}},
+        {".infohost-new-Stg002", Ours, NoLock, false, {}, {"infohost-folder"}}, // being made right now
     };
     std::vector<int> held;
     for (const Folder &folder : folders) {
-        fs::create_directory(folder.path);
-        WriteFile(folder.path / "download-1.tmp", "partial");
-        if (!folder.lock)
-            continue;
-        WriteFile(folder.path / "lock", "");
-        if (folder.held) {
-            int fd = open((folder.path / "lock").c_str(), O_RDWR | O_CLOEXEC);
+        fs::path path = dir / folder.name;
+        fs::create_directory(path);
+        fs::permissions(path, fs::perms::owner_all);
+        for (const std::string &file : folder.files) {
+            fs::create_directories((path / file).parent_path());
+            WriteFile(path / file, "the user's");
+        }
+        if (folder.marker == Ours)
+            WriteFile(path / "infohost-folder", marker);
+        else if (folder.marker == OtherUser)
+            WriteFile(path / "infohost-folder", "infohost private folder\nuser 4242\n");
+        else if (folder.marker == Link)
+            fs::create_symlink(killed / "infohost-folder", path / "infohost-folder");
+        if (folder.lock != NoLock)
+            WriteFile(path / "lock", "");
+        if (folder.lock == Held) {
+            int fd = open((path / "lock").c_str(), O_RDWR | O_CLOEXEC);
             ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
             held.push_back(fd);
         }
+        if (folder.old)
+            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
     HostRun run = RunInfohost({"--once", FAKE_FEED, "test.value=1"}, env());
     for (int fd : held)
         close(fd);
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Contents(killed), std::vector<std::string>{"(gone)"});
     for (const Folder &folder : folders)
-        EXPECT_EQ(fs::exists(folder.path / "download-1.tmp"), folder.kept) << folder.path;
+        EXPECT_EQ(Contents(dir / folder.name), folder.left) << folder.name;
 }
 
 TEST_F(Infohost, TimeOfDayIsTheLocalClock) {

@@ -261,6 +261,36 @@ TEST(ClickStream, SkipsWhatIsNoClickAndGoesOn) {
     EXPECT_EQ(events[0].name, "");
 }
 
+// i3bar sends one object per line: an object left open by junk ends at its
+// line, and the click on the next line is taken.
+TEST(ClickStream, TakesTheNextLineAfterJunk) {
+    const std::string kJunk[] = {"{", "{\"instance\":\"x", std::string("\x01\xff{[\x00\"", 6), "{\"a\":[{"};
+    for (const std::string &junk : kJunk) {
+        ClickStreamParser parser;
+        std::vector<ClickEvent> events;
+        parser.feed(std::string("[\n") + junk + "\n,{\"instance\":\"after\",\"button\":1}\n",
+                    [&](const ClickEvent &e) { events.push_back(e); });
+        ASSERT_EQ(events.size(), 1u) << "after " << junk;
+        EXPECT_EQ(events[0].instance, "after");
+    }
+}
+
+// The seconds a stale instance has shown its fields: never below 0, even
+// when the clock was set back past the time they came.
+TEST(JsonFormat, StaleSecondsNeverGoBelowZero) {
+    InstanceView view = Forecast();
+    view.error = "Connection refused";
+    std::vector<const InstanceView *> views = {&view};
+    OutputSettings settings;
+    settings.format = Format::Json;
+    for (std::time_t now : {view.fetched - 3600, view.fetched + 90}) {
+        OutputStream stream(settings);
+        std::string line = stream.round(views, now);
+        std::string expected = now < view.fetched ? "\"stale\":0}" : "\"stale\":90}";
+        EXPECT_NE(line.find(expected), std::string::npos) << line;
+    }
+}
+
 class ClickPipe : public testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(pipe(fds_), 0); }

@@ -175,6 +175,25 @@ TEST_F(Run, SigusrOneAsksEveryInstanceAgain) {
     EXPECT_EQ(run.err.find("User defined signal"), std::string::npos) << run.err;
 }
 
+// A captive portal's page served with 200 after a good report: the last
+// report's values stay, shown as stale.
+TEST_F(Run, APortalPageAfterAGoodReportLeavesTheValuesStale) {
+    loopback::Server server{std::vector<loopback::Script>{
+        Report(), {loopback::Step::send(loopback::response(
+                      200, "OK", "<html><head><title>Hotel WiFi</title></head>\n<body>\nPlease log in\n</body></html>\n"))}}};
+    std::vector<std::string> environment = env();
+    environment.push_back("OBSFEED_HOST=127.0.0.1:" + std::to_string(server.port()));
+    HostProcess host({"--format", "json", "obsfeed", "ICAO=KDEN"}, environment);
+    ASSERT_TRUE(host.readUntil("\"status\":\"ok\"")) << host.output();
+    host.signal(SIGUSR1);
+    ASSERT_TRUE(host.readUntil("\"status\":\"stale\"")) << host.output();
+    json stale = JsonLines(host.output()).back();
+    EXPECT_EQ(stale["error"], "no data in the reply");
+    EXPECT_EQ(Value(FieldsOf(stale), "Updated"), "Dec 22, 2026 - 02:30 AM EST ") << stale.dump();
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
 // A bar that goes away while nothing changes (the only instance waits in
 // its download): infohost notices the closed pipe itself.
 TEST_F(Run, AReaderThatClosesEndsTheRunWhileNothingChanges) {
@@ -216,6 +235,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, SignalWithErrorStream, testing::Values(ErrorPi
                              return std::string(info.param == ErrorPipe::Empty ? "Closed" : "Full");
                          });
 
+int Wait(pid_t pid);
+
 // The round number of the last json round of output.
 int LastRound(const std::string &output) {
     int round = 0;
@@ -227,26 +248,75 @@ int LastRound(const std::string &output) {
     return round;
 }
 
+// The private folder comes back when it goes: at the same place when it
+// was removed, under a new name when something else took its place (that
+// is left as it is), and with the reason shown while it cannot be made.
 TEST_F(Run, ThePrivateFolderHealsAndSaysWhyWhenItCannot) {
-    HostProcess host({"--interval", "1", "--format", "json", FAKE_FEED, "test.value=1"}, quickRetries());
+    fs::path runtime = dir / "run";
+    fs::create_directory(runtime);
+    std::vector<std::string> environment = quickRetries();
+    for (std::string &entry : environment)
+        if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
+            entry = "XDG_RUNTIME_DIR=" + runtime.string();
+    HostProcess host({"--interval", "1", "--format", "json", FAKE_FEED, "test.value=1"}, environment);
     ASSERT_TRUE(host.readUntil("\"status\":\"ok\"")) << host.output();
-    ASSERT_EQ(leftovers().size(), 1u);
-    fs::path folder = dir / leftovers().front();
+    auto folders = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(runtime))
+            if (entry.path().filename().string().rfind("infohost-", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    ASSERT_EQ(folders().size(), 1u);
+    fs::path folder = runtime / folders().front();
+    auto okAgain = [&] {
+        int roundBefore = LastRound(host.output());
+        return testwait::Eventually([&] {
+            host.readSome(100);
+            return LastStatus(host.output(), "fake_feed") == "ok" && LastRound(host.output()) > roundBefore;
+        });
+    };
+
     fs::remove_all(folder);
-    WriteFile(folder, "in the way"); // the folder cannot be made again
-    std::string failure = "cannot create the temporary folder " + folder.string() + ": File exists";
-    ASSERT_TRUE(host.readUntil(failure)) << host.output();
-    int roundBefore = LastRound(host.output());
-    fs::remove(folder);
-    ASSERT_TRUE(testwait::Eventually([&] {
-        host.readSome(100);
-        return LastStatus(host.output(), "fake_feed") == "ok" && LastRound(host.output()) > roundBefore;
-    })) << host.output();
+    ASSERT_TRUE(okAgain()) << host.output();
     EXPECT_TRUE(fs::is_directory(folder)) << "made again at the same place";
+
+    fs::remove_all(folder);
+    WriteFile(folder, "in the way");
+    ASSERT_TRUE(okAgain()) << host.output();
+    EXPECT_EQ(ReadFile(folder), "in the way") << "what took the folder's place is left alone";
+    ASSERT_EQ(folders().size(), 2u) << "a folder under a new name beside it";
+
+    fs::remove_all(runtime);
+    std::string failure = "cannot create the temporary folder ";
+    ASSERT_TRUE(host.readUntil("No such file or directory")) << host.output();
+    EXPECT_NE(host.output().find(failure + runtime.string() + "/infohost-"), std::string::npos) << host.output();
+    fs::create_directory(runtime);
+    ASSERT_TRUE(okAgain()) << host.output();
+
     host.signal(SIGTERM);
     HostRun run = host.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    EXPECT_TRUE(folders().empty()) << folders().front();
+}
+
+// A start that fails while it makes its folder (here at the descriptor
+// limit) leaves no half-made folder behind.
+TEST_F(Run, AStartAtTheDescriptorLimitLeavesNoFolderBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors: at the limit they end the process themselves";
+#endif
+    for (int limit = 4; limit <= 12; ++limit) {
+        pid_t pid = SpawnQuiet({"prlimit", "--nofile=" + std::to_string(limit), INFOHOST_PATH, "--once", FAKE_FEED,
+                                "test.value=1"},
+                               env());
+        ASSERT_NE(pid, 0);
+        Wait(pid);
+        for (const auto &entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().find("infohost-new-"), std::string::npos)
+                << entry.path() << " left at a limit of " << limit;
+        EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    }
 }
 
 // A child of parent, 0 when it has none.

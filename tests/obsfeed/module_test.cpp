@@ -145,6 +145,32 @@ TEST_F(ObsfeedModule, DownloadsAndReportsTheStation) {
         EXPECT_NE(request.find(header), std::string::npos) << header << " missing in\n" << request;
 }
 
+// A captive portal's page served with 200 after a good report is no report:
+// the instance shows nothing, so the host keeps the last values as stale.
+TEST_F(ObsfeedModule, APageThatIsNoReportShowsNothing) {
+    const std::string portal = "<html><head><title>Hotel WiFi</title></head>\n<body>\nPlease log in: here\n</body></html>\n";
+    loopback::Server server{std::vector<loopback::Script>{
+        {loopback::Step::send(loopback::response(200, "OK", loopback::fixture("obsfeed/KDEN.TXT")))},
+        {loopback::Step::send(loopback::response(200, "OK", portal))}}};
+    HostOverride host(server.port());
+    FieldList settings;
+    settings.set("ICAO", "KDEN");
+    fakeclock::Set(1000);
+    ASSERT_EQ(module.Init(settings.handle(), instance()), 0u);
+    DisplayPrefs prefs = {0, DISPLAY_CELSIUS, "C"};
+    ASSERT_EQ(module.Update(instance(), cancel.handle()), 1u);
+    FieldList first;
+    ASSERT_EQ(module.GetResult(instance(), &prefs, first.handle()), 0u);
+    EXPECT_EQ(first.fields().front().first, "Updated");
+    fakeclock::Set(1000 + kHour);
+    ASSERT_EQ(module.Update(instance(), cancel.handle()), 1u);
+    FieldList second;
+    EXPECT_EQ(module.GetResult(instance(), &prefs, second.handle()), 0u);
+    EXPECT_EQ(second.fields(), Fields{});
+    EXPECT_EQ(server.connections(), 2);
+    module.Done(instance());
+}
+
 // Also proves that the plug-in reads the test's clock: with libos2's own
 // clock the second Update would download at once.
 TEST_F(ObsfeedModule, DownloadsHourlyOnTheHostsClock) {

@@ -89,6 +89,19 @@ TEST_F(ForecastReader, KeepsAUnitOnlyWhereItFits) {
                                    }));
 }
 
+// A UTF-8 cloud cover cut at its 45 bytes inside a character loses that
+// character before its "%", so the value stays UTF-8.
+TEST_F(ForecastReader, ACloudCoverCutInsideACharacterLosesIt) {
+    MakeWords();
+    std::vector<std::string> records = Read("cut_character.xml");
+    ASSERT_EQ(records.size(), 2u);
+    std::string letters;
+    for (int i = 0; i < 22; ++i)
+        letters += "\u0431";
+    EXPECT_EQ(records[0].substr(0, records[0].find("|", 4)), "cut|" + letters + "%");
+    EXPECT_EQ(records[1].substr(0, records[1].find("|", 6)), "whole|" + letters + "%");
+}
+
 TEST_F(ForecastReader, MeasuresUnitsByTheirTranslation) {
     auto &translations = testhost::Host::instance().translations;
     translations["mm Hg"] = "mm of mercury"; // 13 characters

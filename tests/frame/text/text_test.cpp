@@ -85,3 +85,26 @@ TEST(TextFill, ZeroFillsTheRestOfTheRoom) {
 }
 
 } // namespace
+
+// Only a UTF-8 text's cut last character goes; windows-1251 and broken
+// texts stay whole.
+TEST(TextDropCutCharacter, DropsOnlyTheStartOfACutUtf8Character) {
+    struct Case {
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        {"\u0431\u0431\xD1", "\u0431\u0431"},            // a two-byte letter cut after its lead
+        {"a\u0431\xE2\x82", "a\u0431"},                   // a three-byte sign cut after two
+        {"\u0431\u0431", "\u0431\u0431"},                  // whole
+        {"40\xD1", "40\xD1"},                              // ASCII and a lone lead: windows-1251's "C"
+        {"\xEE\xE1\xEB\xE0\xF7\xED\xEE", "\xEE\xE1\xEB\xE0\xF7\xED\xEE"}, // windows-1251 words
+        {"\xD1" "a\u0431\xD1", "\xD1" "a\u0431\xD1"},          // broken before the end: not UTF-8
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        char text[64];
+        TextCopy(text, sizeof text, c.text.c_str());
+        EXPECT_EQ(TextDropCutCharacter(text), c.expected.size()) << c.text;
+        EXPECT_EQ(std::string(text), c.expected) << c.text;
+    }
+}

@@ -1,8 +1,10 @@
-// DosCreateThread when memory runs out. This binary replaces the global
+// DosCreateThread and the mutex requests when memory runs out. This binary replaces the global
 // allocator with one that can fail the n-th allocation of the calling
 // thread; libos2 allocates through it, as every library of the process does.
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,36 @@ TEST(DosCreateThreadMemory, AFailedStartLeavesNoThreadRecord) {
     TID tid = 0;
     ASSERT_EQ(DosCreateThread(&tid, End, 0, STACK_COMMITTED, 32768), NO_ERROR);
     EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+}
+
+// A thread that cannot note that it owns a mutex does not take it: the
+// request fails with 8 and the mutex stays free for others; one whose first
+// request succeeds after that gives it up at its end, as any owner does.
+TEST(DosRequestMutexSemMemory, AMutexThatCannotBeNotedIsNotTaken) {
+    HMTX mutex = 0;
+    ASSERT_EQ(DosCreateMutexSem(nullptr, &mutex, 0, 0), NO_ERROR);
+    SEMRECORD record = {mutex, 7};
+    HMUX mux = 0;
+    ASSERT_EQ(DosCreateMuxWaitSem(nullptr, &mux, 1, &record, DCMW_WAIT_ALL), NO_ERROR);
+    APIRET request = 0, all = 0;
+    std::thread([&] {
+        FailAllocation(1);
+        request = DosRequestMutexSem(mutex, 0);
+        FailAllocation(1);
+        all = DosWaitMuxWaitSem(mux, 0, nullptr);
+        FailAllocation(0);
+    }).join();
+    EXPECT_EQ(request, static_cast<APIRET>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(all, static_cast<APIRET>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(DosRequestMutexSem(mutex, 0), NO_ERROR) << "left owned by the thread that failed";
+    EXPECT_EQ(DosReleaseMutexSem(mutex), NO_ERROR);
+
+    std::thread([&] { request = DosRequestMutexSem(mutex, 0); }).join(); // ends owning it
+    EXPECT_EQ(request, NO_ERROR);
+    EXPECT_EQ(DosRequestMutexSem(mutex, 0), static_cast<APIRET>(ERROR_SEM_OWNER_DIED));
+    EXPECT_EQ(DosReleaseMutexSem(mutex), NO_ERROR);
+    EXPECT_EQ(DosCloseMuxWaitSem(mux), NO_ERROR);
+    EXPECT_EQ(DosCloseMutexSem(mutex), NO_ERROR);
 }
 
 } // namespace

@@ -1,0 +1,304 @@
+// infohost's life as a process among others: signals at any moment (before
+// the libraries start, while a configuration read blocks, two in a row),
+// --once beside a reader that does not read or goes away, descriptors a bar
+// leaks into it, a parent that is killed, and output only when it changed.
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "host_process.h"
+#include "host_test_util.h"
+#include "wait_helpers.h"
+
+extern char **environ;
+
+namespace {
+
+using namespace hosttest;
+
+class ProcessLife : public Scratch {
+  protected:
+    fs::path ready() const { return dir / "ready"; }
+    bool waitForReady() const {
+        return testwait::Eventually([this] { return fs::exists(ready()); });
+    }
+};
+
+// A process that is gone or a zombie (its exit not yet collected by
+// whoever adopted it).
+bool Ended(pid_t pid) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t close = stat.rfind(')');
+    return stat.empty() || close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool EndsWithin(pid_t pid, int ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!Ended(pid)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Starts argv with env added, standard output to out, and keep open in the
+// child under its own number without close-on-exec, as a careless bar does.
+pid_t SpawnLeaking(const std::vector<std::string> &argv, const std::vector<std::string> &env, int out, int keep) {
+    std::vector<std::string> ordered(env.begin(), env.end()); // the first of a name counts
+
+    for (char **entry = environ; *entry != nullptr; ++entry)
+        ordered.push_back(*entry);
+    std::vector<std::string> args = argv;
+    std::vector<char *> argp, envp;
+    for (std::string &a : args)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    for (std::string &e : ordered)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, keep, 9); // dup2 clears close-on-exec
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The signals are blocked before any library's initialiser runs: the TLS
+// libraries under libcurl take milliseconds to start, and a SIGUSR1 then
+// (a bar restarting as it is sent) must not end infohost.
+TEST_F(ProcessLife, SignalsAreBlockedBeforeTheLibrariesStart) {
+    fs::path probe = dir / "probe";
+    std::vector<std::string> environment = env();
+    environment.push_back("LD_PRELOAD=" SIGNAL_PROBE);
+    environment.push_back("SIGNAL_PROBE_FILE=" + probe.string());
+    environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    HostRun run = RunInfohost({"--once", FAKE_FEED, "test.value=1"}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(probe), "blocked");
+}
+
+// The process's signal mask (its main thread's) blocks signal, or the
+// process has ended.
+bool BlocksOrEnded(pid_t pid, int signal) {
+    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    std::size_t at = status.find("\nSigBlk:\t");
+    if (at == std::string::npos)
+        return true;
+    unsigned long long mask = std::stoull(status.substr(at + 9, 16), nullptr, 16);
+    return (mask >> (signal - 1)) & 1;
+}
+
+// SIGUSR1 over and over from the moment the program runs its own code
+// (the loader's work before that is no code of infohost's) through the
+// rest of a start and a one-shot run never ends it.
+TEST_F(ProcessLife, SigusrOneThroughTheStartNeverEndsIt) {
+    for (int i = 0; i < 50; ++i) {
+        HostProcess host({"--once", FAKE_FEED, "test.value=1"}, env());
+        while (!BlocksOrEnded(host.pid(), SIGUSR1))
+            std::this_thread::yield();
+        do
+            host.signal(SIGUSR1);
+        while (!host.exitsWithin(1));
+        HostRun run = host.finish();
+        ASSERT_EQ(run.exitCode, 0) << "run " << i << ": " << run.err;
+    }
+}
+
+// A configuration read that blocks (a FIFO nobody writes) ends on every
+// signal that ends a run.
+class EndingSignal : public ProcessLife, public testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignal, EndsABlockedConfigurationRead) {
+    fs::path fifo = dir / "config.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    HostProcess host({"--once", "--config", fifo.string()}, env());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // into the open
+    host.signal(GetParam());
+    EXPECT_TRUE(host.exitsWithin(5000)) << "still blocked in the read";
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                         [](const testing::TestParamInfo<int> &info) { return std::string(strsignal(info.param)).substr(0, 4); });
+
+// A second ending signal of another kind while the first one's end is
+// under way ends it at once, as asked: with 0, not as a failure.
+TEST_F(ProcessLife, TwoDifferentEndingSignalsExitZero) {
+    HostProcess host({"--format", "json", FAKE_FEED, "test.value=1", "test.stall=3000",
+                      "test.ready=" + ready().string()},
+                     env());
+    ASSERT_TRUE(waitForReady());
+    host.signal(SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    host.signal(SIGQUIT);
+    ASSERT_TRUE(host.exitsWithin(5000));
+    HostRun run = host.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+}
+
+// --once with more output than the pipe holds and a reader that never
+// reads: a SIGTERM ends it with 0 all the same.
+TEST_F(ProcessLife, OnceBlockedOnAFullPipeEndsOnSigterm) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) // each line holds a field of 1000 bytes: past the pipe's 64 KiB
+        text += "[i" + std::to_string(i) + "]\nmodule = " FAKE_FEED "\ntest.value = 1\n\n";
+    HostProcess host({"--once", "--format", "json", "--config", config(text).string()}, env());
+    int unread = 0;
+    ASSERT_TRUE(testwait::Eventually([&] {
+        int now = host.unreadOutput();
+        bool still = now == unread && now > 0;
+        unread = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return still;
+    })) << "the output never filled the pipe";
+    EXPECT_FALSE(host.exitsWithin(200)) << "expected to be blocked on the full pipe";
+    host.signal(SIGTERM);
+    EXPECT_TRUE(host.exitsWithin(5000)) << "a SIGTERM did not end a write to a full pipe";
+    host.closeOutput();
+    EXPECT_EQ(host.finish().exitCode, 0);
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+}
+
+// --once notices its reader going away while a download still runs.
+TEST_F(ProcessLife, OnceEndsWhenItsReaderGoesAway) {
+    HostProcess host({"--once", FAKE_FEED, "test.value=1", "test.wait=1", "test.ready=" + ready().string()}, env());
+    ASSERT_TRUE(waitForReady());
+    host.closeOutput();
+    EXPECT_TRUE(host.exitsWithin(5000)) << "the fake download lasts 30 s unless cancelled";
+    EXPECT_EQ(host.finish().exitCode, 0);
+    EXPECT_TRUE(ReadFile(trace()).ends_with("\nDone\nDoneModule\n")) << ReadFile(trace());
+}
+
+// A descriptor that the starting program left open is closed at the start.
+TEST_F(ProcessLife, ADescriptorLeakedIntoItIsClosed) {
+    int leaked[2];
+    ASSERT_EQ(pipe2(leaked, O_CLOEXEC), 0);
+    int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::vector<std::string> environment = env();
+    pid_t pid = SpawnLeaking({INFOHOST_PATH, "--once", FAKE_FEED, "test.value=1", "test.wait=1",
+                              "test.ready=" + ready().string()},
+                             environment, out, leaked[0]);
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(waitForReady());
+    struct stat pipeInfo{};
+    fstat(leaked[0], &pipeInfo);
+    std::vector<std::string> open;
+    for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        struct stat info{};
+        if (stat(entry.path().c_str(), &info) == 0 && info.st_ino == pipeInfo.st_ino && info.st_dev == pipeInfo.st_dev)
+            open.push_back(entry.path().filename().string());
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out);
+    close(leaked[0]);
+    close(leaked[1]);
+    EXPECT_TRUE(open.empty()) << "the leaked pipe is still open as descriptor " << open.front();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A bar that leaked its pipes into infohost and is then killed: infohost
+// does not outlive it, also while another process (a sibling the bar
+// leaked the pipe into) still holds the pipe's reading end.
+class KilledParent : public ProcessLife, public testing::WithParamInterface<bool> {};
+
+TEST_P(KilledParent, LeavesNoInfohost) {
+    const bool siblingReads = GetParam();
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    fs::path pidFile = dir / "pid";
+    pid_t bar = SpawnLeaking({"/bin/sh", "-c", "\"$@\" & echo $! > " + pidFile.string() + "; wait", "sh", INFOHOST_PATH,
+                              "--format", "json", FAKE_FEED, "test.value=1"},
+                             env(), output[1], output[0]);
+    ASSERT_NE(bar, 0);
+    close(output[1]);
+    pid_t infohost = 0;
+    ASSERT_TRUE(testwait::Eventually([&] {
+        std::string text = ReadFile(pidFile);
+        infohost = text.empty() || text.back() != '\n' ? 0 : std::stoi(text);
+        return infohost != 0;
+    }));
+    char buffer[4096];
+    ASSERT_GT(read(output[0], buffer, sizeof buffer), 0) << "no first output";
+    if (!siblingReads)
+        close(output[0]); // only the leaked copies read the pipe now
+    kill(bar, SIGKILL);
+    waitpid(bar, nullptr, 0);
+    bool ended = EndsWithin(infohost, 3000);
+    if (!ended)
+        kill(infohost, SIGKILL);
+    if (siblingReads)
+        close(output[0]);
+    EXPECT_TRUE(ended) << "infohost outlived the parent that was killed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, KilledParent, testing::Bool(), [](const testing::TestParamInfo<bool> &info) {
+    return std::string(info.param ? "SiblingHoldsThePipe" : "PipeLeakedOnly");
+});
+
+// Written to a file (nohup, a redirection), infohost is meant to outlive
+// the shell that started it.
+TEST_F(ProcessLife, WritingToAFileItOutlivesItsParent) {
+    fs::path pidFile = dir / "pid", output = dir / "output";
+    pid_t shell = SpawnQuiet({"/bin/sh", "-c", "\"$@\" > " + output.string() + " & echo $! > " + pidFile.string(), "sh",
+                              INFOHOST_PATH, "--format", "json", FAKE_FEED, "test.value=1"},
+                             env());
+    ASSERT_NE(shell, 0);
+    Wait(shell);
+    pid_t infohost = 0;
+    ASSERT_TRUE(testwait::Eventually([&] {
+        std::string text = ReadFile(pidFile);
+        infohost = text.empty() || text.back() != '\n' ? 0 : std::stoi(text);
+        return infohost != 0;
+    }));
+    bool ended = EndsWithin(infohost, 2500);
+    kill(infohost, SIGTERM);
+    EXPECT_FALSE(ended) << "ended with its parent although it writes to a file";
+    EXPECT_TRUE(EndsWithin(infohost, 5000));
+}
+
+// A retry that fails as the last one did shows nothing new: no line.
+TEST_F(ProcessLife, AnUnchangedStateIsNotWrittenAgain) {
+    std::vector<std::string> environment = env();
+    environment.push_back("INFOHOST_TEST_RETRY_SECOND_MS=20"); // retries after 0.3, 0.6, 1.2 s
+    HostProcess host({"--format", "json", FAKE_FEED, "test.value=1", "test.script=error"}, environment);
+    ASSERT_TRUE(host.readUntil("Host not found")) << host.output();
+    auto inits = [&] {
+        std::string trace = ReadFile(this->trace());
+        std::size_t n = 0;
+        for (std::size_t at = trace.find("\nInit\n"); at != std::string::npos; at = trace.find("\nInit\n", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(testwait::Eventually([&] { return inits() >= 3; })) << ReadFile(trace());
+    host.readSome(300);
+    host.signal(SIGTERM);
+    HostRun run = host.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
+}
+
+} // namespace
