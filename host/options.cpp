@@ -128,13 +128,16 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
             continue;
         }
         if (!commandSeen && options->module.empty() &&
-            (a == "run" || a == "check" || a == "settings" || a == "info" || a == "example")) {
+            (a == "run" || a == "check" || a == "settings" || a == "info" || a == "example" || a == "forget")) {
             options->command = a == "run"        ? Command::Run
                                : a == "check"    ? Command::Check
                                : a == "settings" ? Command::Settings
                                : a == "info"     ? Command::Info
+                               : a == "forget"   ? Command::Forget
                                                  : Command::Example;
             commandSeen = true;
+        } else if (options->command == Command::Forget) {
+            options->instances.push_back(a); // the instances whose values go
         } else if (options->command == Command::Example && options->bar.empty()) {
             options->bar = a;
         } else if (options->module.empty() && options->command != Command::Settings &&

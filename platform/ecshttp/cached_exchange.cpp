@@ -69,9 +69,10 @@ uint32_t Exchange::start(const char *url, const std::vector<Field> *headers, con
         return startLive(nullptr);
     }
     shareSeconds_ = cache.shareSeconds;
+    askAgain_ = CacheAsksAgain();
     key_ = RequestKey(url_, hasFields_ ? &fields_ : nullptr);
     CachedReply kept;
-    if (cache_->find(key_, &kept) && IsFresh(kept, std::time(nullptr), shareSeconds_)) {
+    if (!askAgain_ && cache_->find(key_, &kept) && IsFresh(kept, std::time(nullptr), shareSeconds_)) {
         replay(std::move(kept));
         return HTTP_OK;
     }
@@ -85,7 +86,7 @@ uint32_t Exchange::locked() {
     CachedReply kept;
     haveStale_ = false;
     if (cache_->find(key_, &kept)) {
-        if (IsFresh(kept, std::time(nullptr), shareSeconds_)) { // brought while this one waited
+        if (!askAgain_ && IsFresh(kept, std::time(nullptr), shareSeconds_)) { // brought while this one waited
             cache_->unlock();
             replay(std::move(kept));
             return HTTP_OK;

@@ -64,6 +64,7 @@ class Exchange {
 
     std::unique_ptr<ReplyCache> cache_; // null: nothing is kept
     uint32_t shareSeconds_ = 0;
+    bool askAgain_ = false; // a refresh: no kept reply counts as fresh
     std::string key_;
     bool haveStale_ = false; // stale_ holds a kept reply with a validator
     CachedReply stale_;

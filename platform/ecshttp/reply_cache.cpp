@@ -20,20 +20,9 @@ namespace {
 constexpr std::string_view kMagic = "ecshttp-reply 1\n";
 constexpr const char *kLockFile = "locks";
 constexpr off_t kLockSlots = 65536; // bytes of the lock file, one per entry name's slot
-constexpr std::size_t kNameDigits = 32;
 constexpr std::size_t kMaxEntryBytes = kMagic.size() + 160 + kMaxCachedKey + kMaxCachedTag + kMaxCachedHead + kMaxCachedBody;
 
-uint64_t Fnv1a(std::string_view text, uint64_t hash) {
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-bool IsEntryName(const std::string &name) {
-    return name.size() == kNameDigits && name.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
+bool IsEntryName(const std::string &name) { return private_files::IsHashedName(name); }
 
 // Reads one decimal number (a minus sign allowed when negative is) up to
 // the separator; false when the text is anything else.
@@ -102,16 +91,7 @@ std::string RequestKey(std::string_view url, const std::vector<Field> *fields) {
     return key;
 }
 
-std::string EntryName(std::string_view key) {
-    static const char kHex[] = "0123456789abcdef";
-    uint64_t parts[2] = {Fnv1a(key, 0xcbf29ce484222325ull), Fnv1a(key, 0x84222325cbf29ce4ull)};
-    std::string name;
-    for (uint64_t part : parts) {
-        for (int shift = 60; shift >= 0; shift -= 4)
-            name += kHex[(part >> shift) & 0xf];
-    }
-    return name;
-}
+std::string EntryName(std::string_view key) { return private_files::HashedName(key); }
 
 std::string EncodeReply(const CachedReply &reply) {
     std::string out(kMagic);

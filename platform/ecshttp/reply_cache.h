@@ -38,6 +38,8 @@ CacheSettings CurrentCacheSettings();
 
 // The calling thread's tag, stored in the entries it writes.
 const std::string &CurrentCacheTag();
+// The calling thread takes no kept reply as fresh (HTTP_CACHE_ASK_AGAIN).
+bool CacheAsksAgain();
 
 struct CachedReply {
     std::string key;

@@ -14,6 +14,7 @@ namespace {
 std::mutex cacheLock;
 CacheSettings cacheSettings{{}, 0, kDefaultCacheBound}; // guarded by cacheLock; off until a host sets it
 thread_local std::string cacheTag;
+thread_local bool cacheAskAgain = false;
 std::atomic<HTTPCacheWarning> warningCallback{nullptr};
 
 } // namespace
@@ -24,6 +25,8 @@ CacheSettings CurrentCacheSettings() {
 }
 
 const std::string &CurrentCacheTag() { return cacheTag; }
+
+bool CacheAsksAgain() { return cacheAskAgain; }
 
 void WarnOfCacheEntry(uint32_t reason, const std::string &name) {
     if (HTTPCacheWarning callback = warningCallback.load())
@@ -44,7 +47,8 @@ ECSHTTP_API uint32_t HTTPClntSetCache(const char *folder, uint32_t shareSeconds,
     return HTTP_OK;
 }
 
-ECSHTTP_API uint32_t HTTPClntSetCacheTag(const char *tag) {
+ECSHTTP_API uint32_t HTTPClntSetCacheTag(const char *tag, uint32_t flags) {
+    ecshttp::cacheAskAgain = (flags & HTTP_CACHE_ASK_AGAIN) != 0;
     try {
         ecshttp::cacheTag = tag != nullptr ? tag : "";
         if (ecshttp::cacheTag.size() > ecshttp::kMaxCachedTag)

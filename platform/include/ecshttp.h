@@ -110,8 +110,11 @@ uint32_t HTTPClntSetProxy(const char *url);
  * folder NULL or "" or shareSeconds 0 turns the cache off (the default). */
 uint32_t HTTPClntSetCache(const char *folder, uint32_t shareSeconds, uint32_t boundBytes);
 /* The calling thread's tag, kept in the entries its later opens write, so
- * that HTTPClntForgetCache can remove one requester's replies. */
-uint32_t HTTPClntSetCacheTag(const char *tag);
+ * that HTTPClntForgetCache can remove one requester's replies. flags
+ * HTTP_CACHE_ASK_AGAIN: its later opens take no kept reply as fresh (they
+ * still revalidate it and keep what comes), as for a refresh. */
+#define HTTP_CACHE_ASK_AGAIN 1u
+uint32_t HTTPClntSetCacheTag(const char *tag, uint32_t flags);
 /* Removes the entries of folder with that tag (all for NULL or ""). */
 uint32_t HTTPClntForgetCache(const char *folder, const char *tag);
 

@@ -1,6 +1,7 @@
 #include "private_files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -41,7 +42,30 @@ std::string TemporaryName(const std::string &name) {
     return out;
 }
 
+uint64_t Fnv1a(std::string_view text, uint64_t hash) {
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
 } // namespace
+
+std::string HashedName(std::string_view key) {
+    static const char kHex[] = "0123456789abcdef";
+    uint64_t parts[2] = {Fnv1a(key, 0xcbf29ce484222325ull), Fnv1a(key, 0x84222325cbf29ce4ull)};
+    std::string name;
+    for (uint64_t part : parts) {
+        for (int shift = 60; shift >= 0; shift -= 4)
+            name += kHex[(part >> shift) & 0xf];
+    }
+    return name;
+}
+
+bool IsHashedName(const std::string &name) {
+    return name.size() == 32 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 int OpenFolder(const std::string &path, std::string *why) {
     if (path.empty() || path[0] != '/') {

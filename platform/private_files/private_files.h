@@ -40,6 +40,13 @@ std::vector<std::string> ListFiles(int dir);
 // Removes the file name of dir; true when it is gone.
 bool RemoveFile(int dir, const std::string &name);
 
+// A file name for a key of any length: 32 hexadecimal digits of two
+// 64-bit hashes. Not a secret's digest: a file keeps its whole key, and
+// another key under the same name is a miss.
+std::string HashedName(std::string_view key);
+// True for a name HashedName can give.
+bool IsHashedName(const std::string &name);
+
 // $VARIABLE when it is an absolute path, else $HOME/fallback; empty when
 // neither is known.
 std::string BaseFolder(const char *variable, const char *fallback);
