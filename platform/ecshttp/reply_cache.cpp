@@ -206,19 +206,25 @@ bool ReplyCache::find(const std::string &key, CachedReply *reply) {
     case private_files::ReadResult::Read:
         break;
     case private_files::ReadResult::Refused:
-        WarnOfCacheEntry(kCacheForeign, settings_.folder + "/" + name);
+        warn(kCacheForeign, name);
         return false;
     case private_files::ReadResult::TooLarge:
-        WarnOfCacheEntry(kCacheDamaged, settings_.folder + "/" + name);
+        warn(kCacheDamaged, name);
         return false;
     default:
         return false;
     }
     if (!DecodeReply(bytes, reply)) {
-        WarnOfCacheEntry(kCacheDamaged, settings_.folder + "/" + name);
+        warn(kCacheDamaged, name);
         return false;
     }
     return reply->key == key; // another request of the same name is a miss
+}
+
+void ReplyCache::warn(uint32_t reason, const std::string &name) {
+    if (!warned_) // once, though the entry is looked at again under its lock
+        WarnOfCacheEntry(reason, settings_.folder + "/" + name);
+    warned_ = true;
 }
 
 bool ReplyCache::tryLock(const std::string &key) {

@@ -97,11 +97,13 @@ class ReplyCache {
 
   private:
     void trim();
+    void warn(uint32_t reason, const std::string &name);
 
     CacheSettings settings_;
     int dir_ = -1;
     int lockFd_ = -1;
     bool locked_ = false;
+    bool warned_ = false;
     off_t lockSlot_ = 0;
 };
 
