@@ -49,16 +49,8 @@ uint32_t Exchange::start(const char *url, const std::vector<Field> *headers, con
     CacheSettings cache = CurrentCacheSettings();
     if (cache.folder.empty() || cache.shareSeconds == 0)
         return HttpConnection::open(url, headers, settings, &live_);
-    // What the download would refuse at its open is refused here too, also
-    // when the cache answers.
-    std::string host;
-    if (uint32_t rc = CheckUrl(url, &host); rc != HTTP_OK)
-        return rc;
-    curl_slist *list = nullptr;
-    uint32_t rc = BuildRequestHeaders(headers ? *headers : std::vector<Field>{}, &list);
-    curl_slist_free_all(list);
-    if (rc != HTTP_OK)
-        return rc;
+    if (url == nullptr)
+        return HTTP_BAD_URL;
     url_ = url;
     hasFields_ = headers != nullptr;
     if (headers != nullptr)
@@ -72,10 +64,22 @@ uint32_t Exchange::start(const char *url, const std::vector<Field> *headers, con
     askAgain_ = CacheAsksAgain();
     key_ = RequestKey(url_, hasFields_ ? &fields_ : nullptr);
     CachedReply kept;
+    // A fresh reply was asked for with exactly this URL and these fields,
+    // which its download checked: the answer needs no libcurl at all.
     if (!askAgain_ && cache_->find(key_, &kept) && IsFresh(kept, std::time(nullptr), shareSeconds_)) {
         replay(std::move(kept));
         return HTTP_OK;
     }
+    // What the download would refuse at its open is refused at this open,
+    // also when another process's download answers it.
+    std::string host;
+    if (uint32_t rc = CheckUrl(url, &host); rc != HTTP_OK)
+        return rc;
+    curl_slist *list = nullptr;
+    uint32_t rc = BuildRequestHeaders(fields_, &list);
+    curl_slist_free_all(list);
+    if (rc != HTTP_OK)
+        return rc;
     if (cache_->tryLock(key_))
         return locked();
     mode_ = Mode::Waiting;
