@@ -114,8 +114,9 @@ KeptViews::~KeptViews() {
         close(dir_);
 }
 
-bool KeptViews::open(const std::string &folder, std::string *why) {
+bool KeptViews::open(const std::string &folder, uint32_t shareSeconds, std::string *why) {
     folder_ = folder;
+    shareSeconds_ = shareSeconds;
     dir_ = private_files::OpenFolder(folder, why);
     return dir_ >= 0;
 }
@@ -145,6 +146,7 @@ bool KeptViews::load(std::size_t i, std::time_t now, InstanceView *view, std::ve
             private_files::RemoveFile(dir_, name); // too old to mean anything
             return false;
         }
+        last_[i] = {fields, fetched};
         view->fields = std::move(fields);
         view->fetched = fetched;
         // Ok while the module would not have asked again yet; else stale
@@ -164,8 +166,17 @@ bool KeptViews::load(std::size_t i, std::time_t now, InstanceView *view, std::ve
 void KeptViews::save(std::size_t i, const InstanceView &view) const {
     if (dir_ < 0 || i >= keys_.size() || view.fields.empty())
         return;
+    // The same values as the file's, kept less than the share time ago: a
+    // shared reply may well have brought them, and the file already says
+    // as much. A one-shot run every minute then writes (and syncs) once
+    // per share time, not every run.
+    Kept &last = last_[i];
+    if (view.fields == last.fields && view.fetched >= last.fetched &&
+        view.fetched - last.fetched < static_cast<std::time_t>(shareSeconds_))
+        return;
     // A failed write leaves the last file as it was: nothing to tell the bar.
-    (void)private_files::WriteFile(dir_, FileOf(keys_[i]), EncodeKeptView(keys_[i], view));
+    if (private_files::WriteFile(dir_, FileOf(keys_[i]), EncodeKeptView(keys_[i], view)))
+        last = {view.fields, view.fetched};
 }
 
 void KeptViews::enter(std::size_t i, bool askAgain) const {

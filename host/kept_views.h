@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -43,11 +44,13 @@ class KeptViews {
     KeptViews &operator=(const KeptViews &) = delete;
 
     // Opens (makes) the folder; false with the reason, and nothing is kept.
-    bool open(const std::string &folder, std::string *why);
+    // shareSeconds: the run's [network] share.
+    bool open(const std::string &folder, uint32_t shareSeconds, std::string *why);
     // The instances, by index as the run numbers them.
     void add(KeptKey key, std::time_t period) {
         keys_.push_back(std::move(key));
         periods_.push_back(period);
+        last_.emplace_back();
     }
 
     // Instance i's kept view put into *view as it shows before the first
@@ -68,6 +71,14 @@ class KeptViews {
     int dir_ = -1;
     std::vector<KeptKey> keys_;
     std::vector<std::time_t> periods_;
+    uint32_t shareSeconds_ = 0;
+    // What instance i's file holds, as loaded or last saved; slot i is used
+    // by instance i's worker alone (and by load before the workers start).
+    struct Kept {
+        Fields fields;
+        std::time_t fetched = 0;
+    };
+    mutable std::vector<Kept> last_;
 };
 
 // A module's own update period in seconds, 0 when it is not known.

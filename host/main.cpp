@@ -188,9 +188,9 @@ void ApplyNetwork(const NetworkConfig &network) {
 
 // The kept view of every instance as its first view; warnings for those
 // that cannot be trusted. Nothing is kept when the folder cannot be had.
-void ShowKeptViews(InstanceSet &instances, const DisplayPrefs &prefs, KeptViews *kept) {
+void ShowKeptViews(InstanceSet &instances, const HostConfig &config, const DisplayPrefs &prefs, KeptViews *kept) {
     std::string why;
-    if (!kept->open(KeptViewFolder(), &why)) {
+    if (!kept->open(KeptViewFolder(), config.network.shareSeconds, &why)) {
         std::fputs("infohost: ", stderr);
         std::fprintf(stderr, HostText("warning: the last values are not kept: %s"), why.c_str());
         std::fputc('\n', stderr);
@@ -238,7 +238,7 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             auto kept = std::make_unique<KeptViews>();
             if (!options.demo) {
                 ShareReplies(config.network);
-                ShowKeptViews(*instances, settings.prefs, kept.get());
+                ShowKeptViews(*instances, config, settings.prefs, kept.get());
                 settings.kept = kept.get();
             }
             auto output = std::make_unique<OutputStream>(

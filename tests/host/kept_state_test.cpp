@@ -288,4 +288,20 @@ TEST_F(Kept, AOnceThatFailsAfterAGoodOneShowsTheKeptValues) {
     EXPECT_NE(failed.out.find("stale, 0 min: HTTP/1.1 503 Service Unavailable"), std::string::npos) << failed.out;
 }
 
+TEST_F(Kept, NewValuesReplaceTheKeptOnesWithinTheShareTime) {
+    std::string colder = loopback::fixture("obsfeed/KDEN.TXT");
+    colder.replace(colder.find("28 F (-2 C)"), 11, "14 F (-10 C)");
+    const std::string unshared = "Cache-Control: max-age=0\r\n"; // every run asks
+    loopback::Server server(std::vector<loopback::Script>{
+        {Step::send(loopback::response(200, "OK", loopback::fixture("obsfeed/KDEN.TXT"), unshared))},
+        {Step::send(loopback::response(200, "OK", colder, unshared))},
+        {Step::send(loopback::response(503, "Service Unavailable", "busy"))}});
+    fs::path config = file(server.port(), 300);
+    ASSERT_EQ(once(config).exitCode, 0);
+    ASSERT_EQ(once(config).exitCode, 0);
+    HostRun failed = once(config);
+    EXPECT_EQ(server.connections(), 3);
+    EXPECT_NE(failed.out.find("-10C"), std::string::npos) << "the newer values were kept\n" << failed.out;
+}
+
 } // namespace
