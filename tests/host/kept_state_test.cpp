@@ -144,8 +144,9 @@ TEST_P(KeptAge, DecidesWhatTheFirstOutputShows) {
     } else {
         EXPECT_EQ(Value(FieldsOf(first), "Temperature"), "-2C");
         EXPECT_EQ(first["time"].is_null(), false);
-        if (std::string(GetParam().status) == "stale") // the age in seconds, a moment older than set
+        if (std::string(GetParam().status) == "stale") { // the age in seconds, a moment older than set
             EXPECT_NEAR(first["stale"].get<double>(), GetParam().age, 30) << first.dump();
+        }
     }
 }
 

@@ -186,8 +186,9 @@ TEST_F(ReplyCache, AStaleReplyIsRevalidatedAndA304KeepsItsBody) {
     EXPECT_EQ(again.end, HTTP_COMPLETE);
     EXPECT_EQ(again.status, 200u);
     EXPECT_EQ(again.body, "the body");
-    ASSERT_EQ(server.requests().size(), 2u);
-    const std::string &second = server.requests()[1];
+    std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string &second = requests[1];
     EXPECT_NE(second.find("If-None-Match: \"v1\"\r\n"), std::string::npos) << second;
     EXPECT_NE(second.find("If-Modified-Since: Wed, 23 Dec 2026 10:00:00 GMT\r\n"), std::string::npos) << second;
 }
