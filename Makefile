@@ -47,6 +47,7 @@ demo: setup $(BUILD)/CMakeCache.txt
 # against the curl | grep script it replaces (docs/PERFORMANCE.md).
 bench: build
 	python3 bench/startup.py $(BUILD)
+	python3 bench/shared_reply.py $(BUILD)
 	python3 bench/reader_ratios.py $(BUILD)/bin/readers_bench
 	$(BUILD)/bin/download_bench
 	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)

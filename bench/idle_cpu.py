@@ -39,7 +39,8 @@ def main():
                               "[rates]\nmodule = ratefeed\ncbr.list = USD EUR\n\n"
                               "[uuee]\nmodule = obsfeed\nICAO = UUEE\n")
             env = dict(os.environ, SIXCAST_HOST=host, DAYCAST_HOST=host, RATEFEED_HOST=host,
-                       OBSFEED_HOST=host, XDG_RUNTIME_DIR=scratch)
+                       OBSFEED_HOST=host, XDG_RUNTIME_DIR=scratch, XDG_STATE_HOME=f"{scratch}/state",
+                       XDG_CACHE_HOME=f"{scratch}/cache")
             host_process = subprocess.Popen([str(build / "bin/infohost"), "--format", "json", "--config",
                                              str(config)], stdout=subprocess.PIPE, text=True, env=env)
             try:

@@ -81,7 +81,8 @@ def free_port():
 
 
 def start(args, env_extra, scratch):
-    env = dict(os.environ, XDG_RUNTIME_DIR=scratch, TMPDIR=scratch, LC_ALL="C", TZ="UTC", **env_extra)
+    env = dict(os.environ, XDG_RUNTIME_DIR=scratch, TMPDIR=scratch, LC_ALL="C", TZ="UTC",
+               XDG_STATE_HOME=os.path.join(scratch, "state"), XDG_CACHE_HOME=os.path.join(scratch, "cache"), **env_extra)
     return subprocess.Popen([INFOHOST] + args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
 
 

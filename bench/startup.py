@@ -51,12 +51,17 @@ def main():
             sys.exit("startup: the local server did not start")
         url = f"http://127.0.0.1:{port}{REPORT}"
         with tempfile.TemporaryDirectory() as scratch:
-            env = dict(os.environ, OBSFEED_HOST=f"127.0.0.1:{port}", XDG_RUNTIME_DIR=scratch, LC_ALL="C.UTF-8")
+            # Every run downloads ([network] share = 0); its values are kept
+            # in the scratch folder, as a user's are in theirs.
+            config = pathlib.Path(scratch) / "config.ini"
+            config.write_text("[network]\nshare = 0\n\n[obsfeed]\nmodule = obsfeed\nICAO = UUEE\n")
+            env = dict(os.environ, OBSFEED_HOST=f"127.0.0.1:{port}", XDG_RUNTIME_DIR=scratch, LC_ALL="C.UTF-8",
+                       XDG_STATE_HOME=f"{scratch}/state", XDG_CACHE_HOME=f"{scratch}/cache")
             env.pop("http_proxy", None)
             env.pop("HTTP_PROXY", None)
             commands = {
-                "infohost --once": [str(build / "bin/infohost"), "--once", "--format", "i3blocks", "obsfeed",
-                                    "ICAO=UUEE"],
+                "infohost --once": [str(build / "bin/infohost"), "--once", "--format", "i3blocks", "--config",
+                                    str(config)],
                 "curl | grep": ["sh", "-c", f"curl -s {url} | grep -m 1 Temperature"],
                 "curl": ["curl", "-s", "-o", "/dev/null", url],
             }

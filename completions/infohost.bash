@@ -11,7 +11,7 @@ _infohost_instances() {
 _infohost() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=""
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="run check settings info example"
+    local commands="run check settings info example forget"
     local options="--config --once --demo --format --template --instance --celsius --fahrenheit --suffix
         --interval --store --info --help --version -c -f -h"
     local modules="sixcast daycast ratefeed obsfeed meteocast"
@@ -27,7 +27,7 @@ _infohost() {
         esac
         case ${COMP_WORDS[i]} in
             -*) ;;
-            run|check|settings|info|example) [ -z "$command" ] && [ -z "$module" ] && command=${COMP_WORDS[i]} ;;
+            run|check|settings|info|example|forget) [ -z "$command" ] && [ -z "$module" ] && command=${COMP_WORDS[i]} ;;
             *) [ -z "$module" ] && module=${COMP_WORDS[i]} ;;
         esac
     done
@@ -63,6 +63,7 @@ _infohost() {
     fi
     case $command in
         check|settings) return 0 ;;
+        forget) COMPREPLY=($(compgen -W "$(_infohost_instances "$config")" -- "$cur")) ;;
         info) COMPREPLY=($(compgen -W "$modules" -- "$cur") $(compgen -f -X '!*.so' -- "$cur")) ;;
         *) COMPREPLY=($(compgen -W "$([ -z "$command" ] && echo "$commands") $modules" -- "$cur")
                       $(compgen -f -X '!*.so' -- "$cur")) ;;

@@ -6,6 +6,8 @@
 #include "instances.h"
 #include "run_loop.h"
 #include "temp_directory.h"
+#include "text.h"
+#include "translation.h"
 
 int CheckInstances(const HostConfig &config, const std::string &baseDir) {
     TempDirectory unused; // Init downloads nothing: no temporary names
@@ -24,6 +26,12 @@ int CheckInstances(const HostConfig &config, const std::string &baseDir) {
     if (result != kExitOk)
         return result;
     std::size_t n = config.instances.size();
-    return WriteOutput(std::to_string(n) + (n == 1 ? " instance ready\n" : " instances ready\n")) == 0 ? kExitOk
-                                                                                                       : kExitOutput;
+    char shared[160];
+    if (config.network.shareSeconds == 0)
+        TextCopy(shared, sizeof shared, HostText("replies are not shared ([network] share = 0)"));
+    else
+        std::snprintf(shared, sizeof shared, HostText("replies are shared for %u s ([network] share)"),
+                      static_cast<unsigned>(config.network.shareSeconds));
+    std::string text = std::to_string(n) + (n == 1 ? " instance ready\n" : " instances ready\n") + shared + '\n';
+    return WriteOutput(text) == 0 ? kExitOk : kExitOutput;
 }

@@ -218,9 +218,15 @@ int NetworkKey(Parser &p, const std::string &name, const std::string &value) {
             return p.fail(key + " = '" + CleanText(value, Controls::ToSpace) +
                           "' is not a number of seconds from 1 to 86400");
         (key == "connect-timeout" ? network.connectMs : key == "stall-timeout" ? network.stallMs : network.deadlineMs) = ms;
+    } else if (key == "share") {
+        unsigned long seconds = 0;
+        if (!ParseWhole(value, 0, kMaxShareSeconds, &seconds))
+            return p.fail("share = '" + CleanText(value, Controls::ToSpace) +
+                          "' is not a number of seconds from 0 (no sharing) to 86400");
+        network.shareSeconds = static_cast<uint32_t>(seconds);
     } else {
         return p.fail("[network] has no key '" + name +
-                      "' (it has proxy, connect-timeout, stall-timeout and deadline)");
+                      "' (it has proxy, connect-timeout, stall-timeout, deadline and share)");
     }
     return 1;
 }
@@ -335,7 +341,8 @@ std::string NetworkSectionText(const NetworkConfig &network) {
                               : std::string("; proxy: none given, the environment's http_proxy applies\n");
     return out + "connect-timeout = " + seconds(network.connectMs, kDefaultConnectSeconds) + '\n' +
            "stall-timeout = " + seconds(network.stallMs, kDefaultStallSeconds) + '\n' +
-           "deadline = " + seconds(network.deadlineMs, kDefaultDeadlineSeconds) + '\n';
+           "deadline = " + seconds(network.deadlineMs, kDefaultDeadlineSeconds) + '\n' +
+           "share = " + std::to_string(network.shareSeconds) + '\n';
 }
 
 std::string DefaultConfigPath() {

@@ -42,6 +42,7 @@ struct NetworkConfig {
     uint32_t connectMs = 0; // 0: the library's default
     uint32_t stallMs = 0;
     uint32_t deadlineMs = 0; // longest time one download may take
+    uint32_t shareSeconds = 300; // a reply is shared for this long when its server says nothing; 0: never
 };
 
 struct HostConfig {
@@ -67,6 +68,7 @@ std::string NetworkSectionText(const NetworkConfig &network);
 constexpr uint32_t kDefaultConnectSeconds = 30;
 constexpr uint32_t kDefaultStallSeconds = 60;
 constexpr uint32_t kDefaultDeadlineSeconds = 120;
+constexpr uint32_t kMaxShareSeconds = 86400;
 
 // $XDG_CONFIG_HOME/infohost/config.ini, else ~/.config/infohost/config.ini.
 std::string DefaultConfigPath();

@@ -205,6 +205,10 @@ void InstanceSet::abandon(std::size_t i) { instances_[i]->abandoned = true; }
 
 InstanceView InstanceSet::firstView(std::size_t i) const { return instances_[i]->firstView; }
 
+void InstanceSet::setFirstView(std::size_t i, InstanceView view) { instances_[i]->firstView = std::move(view); }
+
+const InstanceConfig &InstanceSet::configOf(std::size_t i) const { return instances_[i]->config; }
+
 bool Posted(uint32_t semaphore) { return DosWaitEventSem(semaphore, SEM_IMMEDIATE_RETURN) == NO_ERROR; }
 
 int Fail(int code, const std::string &message) {

@@ -56,6 +56,8 @@ class InstanceSet {
     std::size_t size() const { return instances_.size(); }
     // What instance i shows before its first download.
     InstanceView firstView(std::size_t i) const;
+    void setFirstView(std::size_t i, InstanceView view);
+    const InstanceConfig &configOf(std::size_t i) const;
 
     // Update of instance i, and GetResult when it returned 1, folded into
     // *view (the last good fields stay through a failure).

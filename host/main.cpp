@@ -6,6 +6,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,9 +20,11 @@
 #include "data_paths.h"
 #include "demo_library.h"
 #include "ecshttp.h"
+#include "forget.h"
 #include "host_services.h"
 #include "inherited_descriptors.h"
 #include "instances.h"
+#include "kept_views.h"
 #include "known_modules.h"
 #include "module_binding.h"
 #include "options.h"
@@ -29,6 +32,7 @@
 #include "report.h"
 #include "run_loop.h"
 #include "setting_checks.h"
+#include "shared_replies.h"
 #include "text.h"
 #include "translation.h"
 #include "version_text.h"
@@ -193,6 +197,29 @@ void ApplyNetwork(const NetworkConfig &network) {
     HTTPClntSetDeadline(network.deadlineMs);
 }
 
+// The kept view of every instance as its first view; warnings for those
+// that cannot be trusted. Nothing is kept when the folder cannot be had.
+void ShowKeptViews(InstanceSet &instances, const HostConfig &config, const DisplayPrefs &prefs, KeptViews *kept) {
+    std::string why;
+    if (!kept->open(KeptViewFolder(), config.network.shareSeconds, &why)) {
+        std::fputs("infohost: ", stderr);
+        std::fprintf(stderr, HostText("warning: the last values are not kept: %s"), why.c_str());
+        std::fputc('\n', stderr);
+        return;
+    }
+    std::vector<std::string> warnings;
+    std::time_t now = std::time(nullptr);
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        const InstanceConfig &instance = instances.configOf(i);
+        kept->add(KeptKeyOf(instance, prefs), UpdatePeriodOf(ModuleName(instance.module)));
+        InstanceView view = instances.firstView(i);
+        if (kept->load(i, now, &view, &warnings))
+            instances.setFirstView(i, std::move(view));
+    }
+    for (const std::string &warning : warnings)
+        std::fprintf(stderr, "infohost: %s\n", warning.c_str());
+}
+
 int Run(const HostOptions &options, const HostConfig &config, const std::string &baseDir, CancelOnSignal &signals) {
     TempDirectory tempDirectory;
     std::string error;
@@ -216,11 +243,19 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             settings.intervalSeconds = options.intervalSeconds;
             settings.format = options.format;
             settings.prefs = PrefsOf(config.display);
+            // The demo's sample values are never kept, nor its replies shared.
+            auto kept = std::make_unique<KeptViews>();
+            if (!options.demo) {
+                ShareReplies(config.network);
+                ShowKeptViews(*instances, config, settings.prefs, kept.get());
+                settings.kept = kept.get();
+            }
             auto output = std::make_unique<OutputStream>(
                 OutputSettingsFor(options.format, options.shortTemplate, options.once, config));
             code = RunInstances(*instances, *output, settings, cancel.handle(), signals, &abandoned);
             if (abandoned) { // a thread left behind may still use them
                 output.release();
+                kept.release();
                 instances->end();
                 instances.release();
             } else if (options.printStore && code != kExitOutput) {
@@ -317,6 +352,8 @@ int Main(int argc, char **argv, CancelOnSignal &signals) {
 
     HostConfig config;
     std::string baseDir;
+    if (options.command == Command::Forget && options.instances.empty())
+        return ForgetState(config, true); // everything: no configuration needed
     if (!LoadConfig(options, &config, &baseDir, &error))
         return Fail(kExitUsage, error);
     ApplyNetwork(config.network);
@@ -325,6 +362,8 @@ int Main(int argc, char **argv, CancelOnSignal &signals) {
 
     if (options.command == Command::Check)
         return CheckInstances(config, baseDir);
+    if (options.command == Command::Forget)
+        return ForgetState(config, options.instances.empty());
     if (options.command == Command::Settings) {
         TempDirectory unused; // Store downloads nothing: no temporary names
         InstanceSet instances;

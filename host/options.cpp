@@ -128,13 +128,16 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
             continue;
         }
         if (!commandSeen && options->module.empty() &&
-            (a == "run" || a == "check" || a == "settings" || a == "info" || a == "example")) {
+            (a == "run" || a == "check" || a == "settings" || a == "info" || a == "example" || a == "forget")) {
             options->command = a == "run"        ? Command::Run
                                : a == "check"    ? Command::Check
                                : a == "settings" ? Command::Settings
                                : a == "info"     ? Command::Info
+                               : a == "forget"   ? Command::Forget
                                                  : Command::Example;
             commandSeen = true;
+        } else if (options->command == Command::Forget) {
+            options->instances.push_back(a); // the instances whose values go
         } else if (options->command == Command::Example && options->bar.empty()) {
             options->bar = a;
         } else if (options->module.empty() && options->command != Command::Settings &&
@@ -187,6 +190,7 @@ const char *UsageText() {
        infohost settings [--config FILE]
        infohost info MODULE
        infohost example BAR [--config FILE] [--instance NAME ...]
+       infohost forget [--config FILE] [NAME ...]
        infohost --help | --version
 
 infohost shows weather forecasts, weather reports and exchange rates from
@@ -206,13 +210,16 @@ Commands:
              fields it reports (--info is the older spelling)
   example    a snippet for BAR's configuration (waybar, i3bar, i3blocks,
              polybar, conky) that runs this program for the instances
+  forget     remove the kept values and the shared replies: all of them, or
+             those of the instances NAME of the file
 
 Options:
   --config FILE     the configuration file (default:
                     $XDG_CONFIG_HOME/infohost/config.ini, else
                     ~/.config/infohost/config.ini)
   --once            one round, then exit: 0 when every instance has data, 1
-                    when any shows an error (i3blocks format: 33)
+                    when any shows an error, also beside kept values shown
+                    stale (i3blocks format: 33)
   --demo            fully offline: one instance of each module, answered by
                     a local server with sample documents (try it with
                     --format waybar, or LANGUAGE=ru)
@@ -254,6 +261,8 @@ or after a blank; keys compare regardless of case; UTF-8):
   connect-timeout = 30  ; seconds
   stall-timeout = 60    ; seconds without a byte from the server
   deadline = 120        ; seconds one download may take in all
+  share = 300           ; seconds a reply serves every infohost of yours when
+                        ; its server gives no max-age (0: every run asks)
 
   [moscow]              ; an instance: any name of letters, digits, . - _
   module = sixcast
@@ -261,7 +270,12 @@ or after a blank; keys compare regardless of case; UTF-8):
   template = {icon} {Temperature}   ; the bars' short text of this instance
 
 A failed download keeps the last values, shown as stale with their age
-beside the error. SIGINT, SIGTERM, SIGHUP and SIGQUIT cancel a running
+beside the error. The last good values of every instance are kept in
+$XDG_STATE_HOME/infohost (~/.local/state/infohost) and shown at once at the
+next start, also by --once, until its download (stale when older than the
+module's update period, dropped after a week); replies are shared through
+$XDG_CACHE_HOME/infohost (~/.cache/infohost). Both are yours alone (0600
+files in 0700 folders); --demo uses neither. SIGINT, SIGTERM, SIGHUP and SIGQUIT cancel a running
 download and end infohost cleanly (exit status 0), as does a bar that goes
 away (SIGPIPE). Temporary files live in a private folder under
 $XDG_RUNTIME_DIR (else $TMPDIR or /tmp) that is removed at exit.

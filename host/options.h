@@ -7,7 +7,7 @@
 #include "config.h"
 #include "output.h"
 
-enum class Command { Run, Check, Settings, Info, Example, Help, Version };
+enum class Command { Run, Check, Settings, Info, Example, Help, Version, Forget };
 
 struct HostOptions {
     Command command = Command::Run;

@@ -147,6 +147,7 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
     workerSettings.cancel = cancel;
     workerSettings.prefs = settings.prefs;
     workerSettings.once = settings.once;
+    workerSettings.kept = settings.kept;
     workerSettings.second = RetrySecond();
     auto workers = std::make_unique<WorkerSet>(instances, *board, workerSettings);
     std::unique_ptr<OutputWriter> writer;

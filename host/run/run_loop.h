@@ -11,6 +11,7 @@
 
 #include "cancel_signal.h"
 #include "instances.h"
+#include "kept_views.h"
 #include "output.h"
 
 struct RunSettings {
@@ -18,6 +19,7 @@ struct RunSettings {
     unsigned intervalSeconds = 0; // 0: at the start of every minute
     Format format = Format::Text;
     DisplayPrefs prefs{};
+    const KeptViews *kept = nullptr; // where good views are kept; null: nowhere
 };
 
 // How long the end of a run waits for the workers to leave their module

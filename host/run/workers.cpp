@@ -103,6 +103,8 @@ void WorkerSet::Worker::run() {
     while (next(&recreate)) {
         UpdateOutcome outcome;
         std::string refusal;
+        if (settings.kept != nullptr)
+            settings.kept->enter(index_, recreate);
         if (recreate && !instances.recreate(index_, &refusal)) {
             view.error = refusal;
             outcome = UpdateOutcome::Failure;
@@ -111,6 +113,8 @@ void WorkerSet::Worker::run() {
         }
         if (outcome != UpdateOutcome::Nothing)
             set_.board_.publish(index_, view);
+        if (outcome == UpdateOutcome::Data && settings.kept != nullptr)
+            settings.kept->save(index_, view);
         set_.board_.answered(index_);
         if (outcome == UpdateOutcome::Cancelled || settings.once)
             break;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "instances.h"
+#include "kept_views.h"
 #include "plugin.h"
 #include "refresh.h"
 #include "view_board.h"
@@ -25,6 +26,7 @@ struct WorkerSettings {
     DisplayPrefs prefs{};
     bool once = false;    // one Update each, then the worker ends
     std::chrono::milliseconds second{1000}; // one second of the retry delays (RetrySecond)
+    const KeptViews *kept = nullptr; // where good views are kept; null: nowhere
 };
 
 class WorkerSet : public RefreshRequests {

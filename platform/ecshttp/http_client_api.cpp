@@ -7,14 +7,14 @@
 #include "ecshttp.h"
 #include "field_list_table.h"
 #include "handle_table.h"
-#include "http_connection.h"
+#include "cached_exchange.h"
 
 namespace {
 
-using ecshttp::HttpConnection;
+using ecshttp::Exchange;
 
-ecshttp::HandleTable<HttpConnection> &Connections() {
-    static ecshttp::HandleTable<HttpConnection> table;
+ecshttp::HandleTable<Exchange> &Connections() {
+    static ecshttp::HandleTable<Exchange> table;
     return table;
 }
 
@@ -22,7 +22,7 @@ ecshttp::HandleTable<HttpConnection> &Connections() {
 // unknown handle or an escaping exception into a result code.
 template <typename Body> uint32_t WithConnection(uint32_t handle, Body body) {
     try {
-        std::shared_ptr<HttpConnection> connection = Connections().find(handle);
+        std::shared_ptr<Exchange> connection = Connections().find(handle);
         if (!connection)
             return HTTP_INTERNAL;
         std::lock_guard<std::mutex> lock(connection->mutex);
@@ -44,8 +44,8 @@ ECSHTTP_API uint32_t HTTPClntOpen(const char *url, uint32_t *connection, uint32_
         std::vector<ecshttp::Field> fields;
         if (headers != FIELD_LIST_NONE && !ecshttp::SnapshotFieldList(headers, &fields))
             return HTTP_INTERNAL;
-        std::shared_ptr<HttpConnection> opened;
-        uint32_t rc = HttpConnection::open(url, headers == FIELD_LIST_NONE ? nullptr : &fields,
+        std::shared_ptr<Exchange> opened;
+        uint32_t rc = Exchange::open(url, headers == FIELD_LIST_NONE ? nullptr : &fields,
                                            ecshttp::CurrentSettings(), &opened);
         if (rc != HTTP_OK)
             return rc;
@@ -59,27 +59,27 @@ ECSHTTP_API uint32_t HTTPClntOpen(const char *url, uint32_t *connection, uint32_
 }
 
 ECSHTTP_API uint32_t HTTPClntWait(uint32_t connection, uint32_t waitUnits) {
-    return WithConnection(connection, [&](HttpConnection &c) { return c.wait(waitUnits); });
+    return WithConnection(connection, [&](Exchange &c) { return c.wait(waitUnits); });
 }
 
 ECSHTTP_API uint32_t HTTPClntRead(uint32_t connection, void *buffer, uint32_t size, uint32_t *count) {
     if (count == nullptr || (buffer == nullptr && size > 0))
         return HTTP_INTERNAL;
-    return WithConnection(connection, [&](HttpConnection &c) { return c.read(buffer, size, count); });
+    return WithConnection(connection, [&](Exchange &c) { return c.read(buffer, size, count); });
 }
 
 ECSHTTP_API uint32_t HTTPClntGetStatusCode(uint32_t connection, uint32_t *status) {
     if (status == nullptr)
         return HTTP_INTERNAL;
     *status = 0;
-    return WithConnection(connection, [&](HttpConnection &c) { return c.statusCode(status); });
+    return WithConnection(connection, [&](Exchange &c) { return c.statusCode(status); });
 }
 
 ECSHTTP_API uint32_t HTTPClntGetStatusLine(uint32_t connection, char *buffer, uint32_t size) {
     if (buffer == nullptr || size == 0)
         return HTTP_INTERNAL;
     buffer[0] = '\0';
-    return WithConnection(connection, [&](HttpConnection &c) { return c.statusLine(buffer, size); });
+    return WithConnection(connection, [&](Exchange &c) { return c.statusLine(buffer, size); });
 }
 
 ECSHTTP_API uint32_t HTTPClntClose(uint32_t connection) {

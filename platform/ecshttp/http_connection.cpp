@@ -24,6 +24,7 @@ constexpr long kMaxRedirects = 5;
 // each idle wait still blocks for the whole unit.
 constexpr std::chrono::milliseconds kWaitUnit{10};
 constexpr long long kLongestPollMs = 1000; // one poll; a longer wait polls again
+constexpr std::size_t kMaxHeadKept = 64 * 1024; // bytes of header lines kept for the reply cache
 
 // One receive takes up to kReceiveBuffer bytes; libcurl hands them over in
 // pieces of at most CURL_MAX_WRITE_SIZE and holds back the rest of a
@@ -339,12 +340,20 @@ void HttpConnection::headerLine(const char *data, size_t n) {
             connecting_ = true; // libcurl may go on to the redirect's target
         return;
     }
-    if (!atHeadStart_)
+    if (!atHeadStart_) {
+        if (inFinalHead_ && head_.size() + line.size() < kMaxHeadKept) {
+            head_.append(line);
+            head_ += '\n';
+        }
         return;
+    }
     atHeadStart_ = false;
     int status = StatusOf(line);
-    if (status >= 200) // interim (1xx) heads are not the answer
+    inFinalHead_ = status >= 200; // interim (1xx) heads are not the answer
+    if (inFinalHead_) {
         statusLine_.assign(line);
+        head_.clear();
+    }
 }
 
 int HttpConnection::onRequestReady(void *self, char *, char *, int, int) {

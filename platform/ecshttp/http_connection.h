@@ -34,6 +34,8 @@ class HttpConnection {
     uint32_t read(void *buffer, uint32_t size, uint32_t *count);
     uint32_t statusCode(uint32_t *status) const;
     uint32_t statusLine(char *buffer, uint32_t size) const;
+    // The header lines of the final response, each ending in "\n", CR removed.
+    const std::string &head() const { return head_; }
 
     std::mutex mutex;
 
@@ -75,6 +77,8 @@ class HttpConnection {
 
     std::string statusLine_;  // of the last response that was not interim
     bool atHeadStart_ = true; // the next header line starts a response head
+    std::string head_;        // of the last response that was not interim
+    bool inFinalHead_ = false;
 
     std::chrono::milliseconds connectTimeout_{0};
     std::chrono::milliseconds stallTimeout_{0};

@@ -98,6 +98,32 @@ uint32_t HTTPClntSetDeadline(uint32_t totalMs);
  * them. */
 uint32_t HTTPClntSetProxy(const char *url);
 
+/* --- the reply cache, shared by every process of the user --- */
+
+/* Process-wide, for later opens: complete 200 replies are kept as files of
+ * mode 0600 in folder (made with mode 0700), and a request whose kept reply
+ * is fresh is answered from it without the network. Fresh: younger than
+ * the server's Cache-Control max-age or Expires, else than shareSeconds. A
+ * stale reply with an ETag or Last-Modified is asked for again with
+ * If-None-Match / If-Modified-Since, and a 304 renews it. The entries
+ * together stay within boundBytes (0: 16 MiB), the oldest removed first.
+ * folder NULL or "" or shareSeconds 0 turns the cache off (the default). */
+uint32_t HTTPClntSetCache(const char *folder, uint32_t shareSeconds, uint32_t boundBytes);
+/* The calling thread's tag, kept in the entries its later opens write, so
+ * that HTTPClntForgetCache can remove one requester's replies. flags
+ * HTTP_CACHE_ASK_AGAIN: its later opens take no kept reply as fresh (they
+ * still revalidate it and keep what comes), as for a refresh. */
+#define HTTP_CACHE_ASK_AGAIN 1u
+uint32_t HTTPClntSetCacheTag(const char *tag, uint32_t flags);
+/* Removes the entries of folder with that tag (all for NULL or ""). */
+uint32_t HTTPClntForgetCache(const char *folder, const char *tag);
+
+/* Called (on the thread of the open) for a kept reply that is not used:
+ * reason 1 it is damaged or not an entry, 2 it is another user's or others
+ * may read it. path names the file. */
+typedef void (*HTTPCacheWarning)(uint32_t reason, const char *path);
+uint32_t HTTPClntSetCacheWarning(HTTPCacheWarning callback);
+
 #ifdef __cplusplus
 }
 #endif

@@ -128,7 +128,7 @@ TEST_P(CheckedFiles, SayWhatTheyAre) {
     std::string err = c.err;
     err.replace(err.find("FILE"), 4, file.string());
     EXPECT_EQ(run.err, err + "\n");
-    EXPECT_EQ(run.out, c.exitCode == 0 ? "1 instance ready\n" : "");
+    EXPECT_EQ(run.out, c.exitCode == 0 ? "1 instance ready\nreplies are shared for 300 s ([network] share)\n" : "");
 }
 
 const CheckCase kCheckCases[] = {
@@ -205,11 +205,11 @@ TEST_F(Config, ADefaultPathThatCannotBeLookedAtSaysWhy) {
 }
 
 TEST_F(Config, CheckStartsEveryInstanceAndDownloadsNothing) {
-    fs::path file = config("[display]\nunits = F\n\n[uuee]\nmodule = obsfeed\nICAO = UUEE # Sheremetyevo\n\n"
+    fs::path file = config("[display]\nunits = F\n\n[network]\nshare = 0\n\n[uuee]\nmodule = obsfeed\nICAO = UUEE # Sheremetyevo\n\n"
                            "[fake]\nmodule = " FAKE_FEED "\ntest.value = 1\n");
     HostRun run = RunInfohost({"check", "--config", file.string()}, env());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "2 instances ready\n");
+    EXPECT_EQ(run.out, "2 instances ready\nreplies are not shared ([network] share = 0)\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFile(trace()), "InitModule\nInit\nDone\nDoneModule\n") << "no Update: nothing downloaded";
 }
@@ -256,7 +256,7 @@ TEST_F(Config, TheDefaultFileIsFoundUnderXdgConfigHome) {
 }
 
 TEST_F(Config, SettingsPrintsWhatTheModulesKeepAndLeavesTheFileAlone) {
-    std::string text = "[display]\nunits = F\nsuffix = dF\n\n[network]\nstall-timeout = 20\n\n"
+    std::string text = "[display]\nunits = F\nsuffix = dF\n\n[network]\nstall-timeout = 20\nshare = 0\n\n"
                        "[moscow]\nmodule = sixcast\nrp5.id = 0027612\n\n"
                        "[denver]\nmodule = obsfeed\nICAO = kden\n";
     fs::path file = config(text);
@@ -266,7 +266,7 @@ TEST_F(Config, SettingsPrintsWhatTheModulesKeepAndLeavesTheFileAlone) {
                        "; color-ok: none given, a healthy instance keeps the bar's colour\n"
                        "color-stale = #e5c07b\ncolor-error = #ff6b6b\ntooltip-lines = 30\nicons = unicode\n\n"
                        "[network]\n; proxy: none given, the environment's http_proxy applies\n"
-                       "connect-timeout = 30\nstall-timeout = 20\ndeadline = 120\n\n"
+                       "connect-timeout = 30\nstall-timeout = 20\ndeadline = 120\nshare = 0\n\n"
                        "[moscow]\nmodule = sixcast\nrp5.id = 27612\n\n[denver]\nmodule = obsfeed\nICAO = KDEN\n");
     EXPECT_EQ(ReadFile(file), text);
     // What it prints reads back as the same configuration.

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -16,6 +19,38 @@
 extern char **environ;
 
 namespace {
+
+// Every infohost a test starts keeps its values and shares its replies in
+// a folder of this test process alone (each test runs in a process of its
+// own), never in the user's home: a test is never answered from another
+// test's cache or kept values, though the loopback ports repeat. The
+// variables are set in this process, so that children started through a
+// shell inherit them too; a test that wants other folders passes its own.
+class PrivateHome {
+  public:
+    PrivateHome() {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/infohost-test-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        folder_ = pattern;
+        owner_ = getpid();
+        setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (folder_ + "/cache").c_str(), 1);
+    }
+    ~PrivateHome() {
+        if (!folder_.empty() && getpid() == owner_) { // not from a forked child
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+
+  private:
+    std::string folder_;
+    pid_t owner_ = 0;
+};
+
+const PrivateHome privateHome;
 
 std::vector<std::string> Environment(const std::vector<std::string> &extra) {
     std::vector<std::string> result;
