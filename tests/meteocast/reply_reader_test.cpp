@@ -1,6 +1,7 @@
 // The forecast reply as the instance shows it: small JSON documents read
 // into the records, then GetResult on a Celsius display.
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -384,6 +385,87 @@ TEST(PlaceReply, GivesTheBestMatchsCoordinates) {
         EXPECT_EQ(ReadPlaceReply(WriteReply(c.body).c_str(), latitude, longitude, shown), c.found);
         EXPECT_STREQ(latitude, c.latitude);
         EXPECT_STREQ(longitude, c.longitude);
+    }
+}
+
+TEST(PlaceReply, NamesThePlaceFound) {
+    const std::pair<const char *, const char *> kNames[] = {
+        {R"("name": "Nizhniy Novgorod", "admin1": "Nizhny Novgorod Oblast", "country": "Russia")",
+         "Nizhniy Novgorod, Nizhny Novgorod Oblast, Russia"},
+        {R"("name": "Moscow", "admin1": "Moscow", "country": "Russia")", "Moscow, Russia"},
+        {R"("name": "Monaco", "country": "Monaco")", "Monaco"},
+        {R"("name": "Oslo", "admin1": 5, "country": "")", "Oslo"},
+        {R"("admin1": "Bayern")", "Bayern"},
+        {R"("name": null)", "as given"}, // nothing to name: the setting stays
+    };
+    for (const auto &[members, shown] : kNames) {
+        SCOPED_TRACE(members);
+        char latitude[kCoordinateSize] = "";
+        char longitude[kCoordinateSize] = "";
+        char name[kPlaceShownSize] = "as given";
+        std::string body = std::string(R"({"results": [{"latitude": 1, "longitude": 2, )") + members + "}]}";
+        EXPECT_EQ(ReadPlaceReply(WriteReply(body).c_str(), latitude, longitude, name), PlaceReply::Found);
+        EXPECT_STREQ(name, shown);
+    }
+}
+
+class AirReader : public Reader {
+  protected:
+    Fields ReadAir(const std::string &body, AirIndex index) {
+        instance_.air = index;
+        instance_.recordCount = 1; // a forecast without values
+        instance_.area.records.current = CurrentRecord{NAN, NAN, -1, NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};
+        ReadAirReply(&instance_, WriteReply(body).c_str());
+        testhost::FieldList output;
+        DisplayPrefs prefs{0, DISPLAY_CELSIUS, "C"};
+        meteocast::GetResult(&instance_, &prefs, output.handle());
+        return output.fields();
+    }
+};
+
+TEST_F(AirReader, ReadsTheSample) {
+    EXPECT_EQ(ReadAir(loopback::fixture("meteocast/air.json"), AirIndex::European),
+              (Fields{{"Air Quality", "47 (moderate)"},
+                      {"PM2.5", "19 µg/m³"},
+                      {"PM10", "24 µg/m³"},
+                      {"Ozone", "31 µg/m³"},
+                      {"Pollen", "birch 12, grass 3"}}));
+}
+
+TEST_F(AirReader, NamesTheBandOfEachScale) {
+    struct Band {
+        AirIndex index;
+        double value;
+        const char *shows;
+    };
+    const Band kBands[] = {
+        {AirIndex::European, 0, "0 (good)"},        {AirIndex::European, 20, "20 (good)"},
+        {AirIndex::European, 21, "21 (fair)"},      {AirIndex::European, 60, "60 (moderate)"},
+        {AirIndex::European, 61, "61 (poor)"},      {AirIndex::European, 100, "100 (very poor)"},
+        {AirIndex::European, 101, "101 (extremely poor)"},
+        {AirIndex::Us, 50, "50 (good)"},            {AirIndex::Us, 51, "51 (moderate)"},
+        {AirIndex::Us, 101, "101 (unhealthy for sensitive groups)"},
+        {AirIndex::Us, 151, "151 (unhealthy)"},     {AirIndex::Us, 300, "300 (very unhealthy)"},
+        {AirIndex::Us, 301, "301 (hazardous)"},
+    };
+    for (const Band &b : kBands) {
+        SCOPED_TRACE(b.shows);
+        const char *key = b.index == AirIndex::Us ? "us_aqi" : "european_aqi";
+        std::string body = "{\"current\": {\"" + std::string(key) + "\": " + std::to_string(b.value) + "}}";
+        EXPECT_EQ(ReadAir(body, b.index), (Fields{{"Air Quality", b.shows}}));
+    }
+}
+
+TEST_F(AirReader, ShowsNothingItCannotRead) {
+    // the other scale's index, values of the wrong type, no pollen season
+    EXPECT_EQ(ReadAir(R"({"current": {"us_aqi": 40, "pm2_5": "5", "pm10": -1, "birch_pollen": 0.2,
+        "grass_pollen": null}})", AirIndex::European),
+              Fields{});
+    EXPECT_EQ(instance_.airCount, 1u);
+    for (const char *body : {"", "[]", R"({"current": 5})", R"({"hourly": {"european_aqi": [1]}})"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(ReadAir(body, AirIndex::European), Fields{});
+        EXPECT_EQ(instance_.airCount, 0u);
     }
 }
 
