@@ -28,6 +28,7 @@
 #include "run_loop.h"
 #include "setting_checks.h"
 #include "text.h"
+#include "toggle_command.h"
 #include "translation.h"
 #include "version_text.h"
 
@@ -88,12 +89,17 @@ int ShowExample(const HostOptions &options) {
         request.configPath = std::filesystem::absolute(options.configPath).lexically_normal().string();
     request.instances = options.instances;
     request.instancesNamed = !options.instances.empty();
+    HostConfig config;
+    std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
+    std::string error;
+    std::vector<std::string> warnings;
+    bool readable = ReadConfig(path, &config, &error, &warnings);
+    for (const InstanceConfig &instance : config.instances) {
+        if (readable && !instance.tmplAlt.empty())
+            request.toggled.insert(instance.name);
+    }
     if (request.instances.empty()) {
-        HostConfig config;
-        std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
-        std::string error;
-        std::vector<std::string> warnings;
-        if (ReadConfig(path, &config, &error, &warnings)) {
+        if (readable) {
             for (const InstanceConfig &instance : config.instances)
                 request.instances.push_back(instance.name);
         } else {
@@ -207,6 +213,15 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             settings.intervalSeconds = options.intervalSeconds;
             settings.format = options.format;
             settings.prefs = PrefsOf(config.display);
+            for (const InstanceConfig &instance : config.instances) {
+                if (!instance.tmplAlt.empty())
+                    settings.toggled.insert(instance.name);
+            }
+            // A running infohost listens for "infohost toggle" in its
+            // private folder, made now rather than at the first download.
+            std::string folderError;
+            if (!options.once && !settings.toggled.empty() && tempDirectory.ensure(&folderError))
+                settings.controlFolder = tempDirectory.path();
             auto output = std::make_unique<OutputStream>(
                 OutputSettingsFor(options.format, options.shortTemplate, options.once, config));
             code = RunInstances(*instances, *output, settings, cancel.handle(), signals, &abandoned);
@@ -297,6 +312,8 @@ int main(int argc, char **argv) {
     }
     if (options.command == Command::Example)
         return ShowExample(options);
+    if (options.command == Command::Toggle)
+        return ToggleCommand(options.toggleName);
     if (!CancelOnSignal::blockSignals())
         return Fail(kExitHost, HostText("cannot block the signals it handles"));
     // Under a file-size limit (ulimit -f) a temporary file that grows past

@@ -253,3 +253,5 @@ void TempDirectory::removeFiles() const {
     RemoveTree(fd, name.c_str());
     close(fd);
 }
+
+std::string TempDirectoryBase() { return BaseDirectory(); }

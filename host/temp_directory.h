@@ -51,3 +51,7 @@ class TempDirectory {
 // whose lock can be taken (one without a lock, left by an older infohost,
 // when its process no longer exists).
 void RemoveAbandonedDirectories(const std::string &base);
+
+// The folder the private directories are made in: $XDG_RUNTIME_DIR, else
+// $TMPDIR, else /tmp (the first that is a writable folder).
+std::string TempDirectoryBase();

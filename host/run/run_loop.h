@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "cancel_signal.h"
@@ -18,6 +19,8 @@ struct RunSettings {
     unsigned intervalSeconds = 0; // 0: at the start of every minute
     Format format = Format::Text;
     DisplayPrefs prefs{};
+    std::string controlFolder;       // where "infohost toggle" finds this run; empty: nowhere
+    std::set<std::string> toggled;   // the instances that have a template-alt
 };
 
 // How long the end of a run waits for the workers to leave their module
