@@ -58,6 +58,24 @@ std::string Trimmed(const char *text) {
     return s.substr(begin, s.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
+// "#rrggbb" after a rule's ':' (color-when = Temperature < 0 : #88c0ff)
+// is the rule's colour, not a comment.
+bool IsRuleColour(const char *from, const char *c) {
+    if (*c != '#')
+        return false;
+    for (int i = 1; i <= 6; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(c[i])))
+            return false;
+    }
+    char after = c[7];
+    if (after != '\0' && after != ' ' && after != '\t' && after != '\r' && after != '\n')
+        return false;
+    const char *before = c;
+    while (before > from && (before[-1] == ' ' || before[-1] == '\t'))
+        --before;
+    return before > from && before[-1] == ':';
+}
+
 // A ';' or '#' after a blank starts a comment to the end of the line; a
 // line that starts with one is a comment as a whole (libinih's own rule).
 // A value may start with one ("color-error = #ff6b6b"): only a mark after
@@ -68,6 +86,8 @@ void CutInlineComment(char *line) {
     while (*from == ' ' || *from == '\t')
         ++from;
     for (char *c = from; *c != '\0'; ++c) {
+        if (IsRuleColour(from, c))
+            continue;
         if ((*c == ';' || *c == '#') && c > from && (c[-1] == ' ' || c[-1] == '\t')) {
             bool ended = std::strchr(c, '\n') != nullptr;
             std::strcpy(c, ended ? "\n" : "");
