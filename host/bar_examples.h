@@ -10,8 +10,8 @@ struct ExampleRequest {
     std::string program;    // the program's absolute path
     std::string configPath; // an absolute --config FILE for the commands, or empty
     std::vector<std::string> instances; // one block per instance (never empty)
-    bool instancesNamed = false;
-    std::set<std::string> toggled; // the instances with a template-alt: a right click toggles them        // --instance given: i3bar shows only those
+    bool instancesNamed = false;        // --instance given: i3bar shows only those
+    std::set<std::string> toggled;      // the instances with a template-alt: a right click toggles them
 };
 
 // The snippet for bar (one of ExampleBars()); empty for any other name.

@@ -39,7 +39,7 @@ int ToggleCommand(const std::string &name) {
     if (toggled > 0)
         return 0;
     std::fprintf(stderr, "infohost: ");
-    std::fprintf(stderr, HostText("no running infohost of this user has an instance [%s]"),
+    std::fprintf(stderr, HostText("no running infohost of this user has an instance [%s] with a template-alt"),
                  CleanText(name, Controls::ToSpace).c_str());
     std::fputc('\n', stderr);
     return 1;

@@ -95,13 +95,16 @@ class Output {
         if (value[0] != '\0')
             add(key, value);
     }
-    void addDegrees(const char *key, double celsius) {
+    // always: an empty value in place of none, so every step has the field.
+    void addDegrees(const char *key, double celsius, bool always = false) {
         int32_t shown = DisplayDegreesOf(prefs_, celsius);
-        if (shown == NO_TEMPERATURE)
-            return;
-        char text[kValueSize];
-        TextFormat(text, sizeof text, "%d%s", shown, suffix_);
-        add(key, text);
+        char text[kValueSize] = "";
+        if (shown != NO_TEMPERATURE)
+            TextFormat(text, sizeof text, "%d%s", shown, suffix_);
+        if (always)
+            add(key, text);
+        else
+            addText(key, text);
     }
     void addRange(const char *key, double low, double high) {
         char text[kValueSize];
@@ -295,7 +298,7 @@ uint32_t GetResult(void *block, const DisplayPrefs *prefs, uint32_t output) {
         if (fields.added() > 0)
             fields.add("-", "-");
         fields.add("Time", hour.time);
-        fields.addDegrees("Temperature", hour.temperature);
+        fields.addDegrees("Temperature", hour.temperature, true);
         fields.addConditions("Conditions", hour.weatherCode, true);
         fields.precipitation(hour.precipitationChance, hour.precipitation, text);
         fields.add("Precipitation", text);

@@ -41,7 +41,7 @@ TEST_F(Views, ToggleOfAnUnknownInstanceFails) {
     ASSERT_TRUE(host.readUntil("V7\n")) << host.output();
     HostRun run = RunInfohost({"toggle", "other"}, env());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("no running infohost of this user has an instance [other]"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no running infohost of this user has an instance [other] with a template-alt"), std::string::npos) << run.err;
     // With nothing running at all, the same.
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish().exitCode, 0);
