@@ -58,10 +58,14 @@ std::string Trimmed(const char *text) {
     return s.substr(begin, s.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
-// "#rrggbb" after a rule's ':' (color-when = Temperature < 0 : #88c0ff)
-// is the rule's colour, not a comment.
-bool IsRuleColour(const char *from, const char *c) {
+// "#rrggbb" after the ':' of a color-when line (color-when = Temperature <
+// 0 : #88c0ff) is the rule's colour, not a comment.
+bool IsRuleColour(const char *line, const char *from, const char *c) {
     if (*c != '#')
+        return false;
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    if (strncasecmp(line, "color-when", 10) != 0)
         return false;
     for (int i = 1; i <= 6; ++i) {
         if (!std::isxdigit(static_cast<unsigned char>(c[i])))
@@ -86,7 +90,7 @@ void CutInlineComment(char *line) {
     while (*from == ' ' || *from == '\t')
         ++from;
     for (char *c = from; *c != '\0'; ++c) {
-        if (IsRuleColour(from, c))
+        if (IsRuleColour(line, from, c))
             continue;
         if ((*c == ';' || *c == '#') && c > from && (c[-1] == ' ' || c[-1] == '\t')) {
             bool ended = std::strchr(c, '\n') != nullptr;
