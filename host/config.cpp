@@ -370,14 +370,15 @@ void ApplyDisplayUnits(HostConfig *config) {
         const KnownModule *known = FindKnownModule(ModuleName(instance.module));
         if (known == nullptr)
             continue;
-        for (const auto &[key, value] : {std::pair<const char *, const std::string &>{"wind", config->display.wind},
-                                         {"pressure", config->display.pressure}}) {
-            if (value.empty() || FindKnownKey(*known, key) == nullptr)
+        for (const auto &unit : {std::pair<const char *, const std::string &>{"wind", config->display.wind},
+                                 {"pressure", config->display.pressure}}) {
+            const char *key = unit.first;
+            if (unit.second.empty() || FindKnownKey(*known, key) == nullptr)
                 continue;
             bool own = std::any_of(instance.settings.begin(), instance.settings.end(),
-                                   [&](const Setting &s) { return strcasecmp(s.key.c_str(), key) == 0; });
+                                   [key](const Setting &s) { return strcasecmp(s.key.c_str(), key) == 0; });
             if (!own)
-                instance.settings.push_back({key, value, "[display]"});
+                instance.settings.push_back({key, unit.second, "[display]"});
         }
     }
 }
