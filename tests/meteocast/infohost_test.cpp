@@ -73,6 +73,15 @@ TEST(MeteocastInfohost, ShowsTheAirInRussian) {
         << requests[1];
 }
 
+// The air's data must carry the CAMS credit beside Open-Meteo's.
+TEST(MeteocastInfohost, InfoCreditsBothSourcesAndNamesTheNewKeys) {
+    HostRun run = RunInfohost({"info", "meteocast"}, {"LC_ALL=C"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const char *text : {"Weather data by Open-Meteo.com (CC BY 4.0)", "Copernicus Atmosphere Monitoring Service",
+                             "hours:", "air:", "wind:", "pressure:", "Air Quality", "Sunrise", "Moon", "Place"})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+}
+
 TEST(MeteocastInfohost, RefusesALatitudeOutOfRange) {
     HostRun run = RunInfohost({"--once", "meteocast", "latitude=123", "longitude=37.62"}, {"LC_ALL=C"});
     EXPECT_EQ(run.exitCode, 3) << run.out;
