@@ -72,7 +72,7 @@ void ReadCurrent(const Json *current, CurrentRecord &record) {
 
 // The steps of "hourly" that come after now ("2026-12-24T12:15"), at most
 // wanted of them; an hour of the same day shows its time alone.
-uint32_t ReadHours(const Json *hourly, const char *now, uint32_t wanted, const CountryDate &country,
+uint32_t ReadHourlySteps(const Json *hourly, const char *now, uint32_t wanted, const CountryDate &country,
                    HourRecord *hours) {
     const Json *times = Member(hourly, "time");
     std::size_t length = times != nullptr && times->is_array() ? times->size() : 0;
@@ -144,7 +144,7 @@ void ReadForecastReply(MeteocastInstance *instance, const char *fileName) {
     StringText(Member(current, "time"), now, sizeof now);
     CountryDate country = QueryCountryDate();
     uint32_t wantedHours = instance->hours < kMaxHours ? instance->hours : kMaxHours;
-    instance->hourCount = ReadHours(hourly, now, wantedHours, country, records.hours);
+    instance->hourCount = ReadHourlySteps(hourly, now, wantedHours, country, records.hours);
     const Json *times = Member(daily, "time");
     std::size_t length = times != nullptr && times->is_array() ? times->size() : 0;
     uint32_t wanted = instance->days < kMaxDays ? instance->days : kMaxDays;
