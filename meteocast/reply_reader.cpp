@@ -73,7 +73,7 @@ void ReadCurrent(const Json *current, CurrentRecord &record) {
 // The steps of "hourly" that come after now ("2026-12-24T12:15"), at most
 // wanted of them; an hour of the same day shows its time alone.
 uint32_t ReadHourlySteps(const Json *hourly, const char *now, uint32_t wanted, const CountryDate &country,
-                   HourRecord *hours) {
+                         HourRecord *hours) {
     const Json *times = Member(hourly, "time");
     std::size_t length = times != nullptr && times->is_array() ? times->size() : 0;
     uint32_t count = 0;
