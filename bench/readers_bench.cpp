@@ -145,6 +145,7 @@ const XmlDocument kXmlDocuments[] = {
 void ReadMeteocast(benchmark::State &state, const std::string &path) {
     meteocast::MeteocastInstance instance{}; // no host: the English words
     instance.days = meteocast::kMaxDays;
+    instance.hours = meteocast::kMaxHours; // every hourly step of the sample
     for (auto _ : state) {
         meteocast::ReadForecastReply(&instance, path.c_str());
         benchmark::DoNotOptimize(instance.recordCount);

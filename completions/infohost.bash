@@ -11,7 +11,7 @@ _infohost_instances() {
 _infohost() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=""
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="run check settings info example forget"
+    local commands="run check settings info example forget toggle"
     local options="--config --once --demo --format --template --instance --celsius --fahrenheit --suffix
         --interval --store --info --help --version -c -f -h"
     local modules="sixcast daycast ratefeed obsfeed meteocast"
@@ -27,7 +27,7 @@ _infohost() {
         esac
         case ${COMP_WORDS[i]} in
             -*) ;;
-            run|check|settings|info|example|forget) [ -z "$command" ] && [ -z "$module" ] && command=${COMP_WORDS[i]} ;;
+            run|check|settings|info|example|forget|toggle) [ -z "$command" ] && [ -z "$module" ] && command=${COMP_WORDS[i]} ;;
             *) [ -z "$module" ] && module=${COMP_WORDS[i]} ;;
         esac
     done
@@ -54,7 +54,7 @@ _infohost() {
             daycast|daycast.so) keys="wundgr.query= ICAO=" ;;
             ratefeed|ratefeed.so) keys="cbr.list=" ;;
             obsfeed|obsfeed.so) keys="ICAO=" ;;
-            meteocast|meteocast.so) keys="latitude= longitude= place= days=" ;;
+            meteocast|meteocast.so) keys="latitude= longitude= place= days= hours= air= wind= pressure=" ;;
         esac
         [ "$command" = info ] && keys=""
         COMPREPLY=($(compgen -W "$keys" -- "$cur"))

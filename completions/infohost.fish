@@ -56,6 +56,7 @@ complete -c infohost -n __infohost_no_word -a settings -d 'print the settings as
 complete -c infohost -n __infohost_no_word -a info -d 'what a module is and the settings it reads'
 complete -c infohost -n __infohost_no_word -a forget -d 'remove the kept values and shared replies'
 complete -c infohost -n __infohost_no_word -a example -d 'a snippet for a status bar'
+complete -c infohost -n __infohost_no_word -a toggle -d 'switch an instance to its template-alt and back'
 complete -c infohost -n '__infohost_no_word; or __infohost_word_is run info' -a 'sixcast daycast ratefeed obsfeed meteocast' -d module
 complete -c infohost -n '__infohost_word_is example' -a 'waybar i3bar i3blocks polybar conky' -d bar
 complete -c infohost -n '__infohost_word_is sixcast' -a 'rp5.id=' -d 'the numeric rp5 location id'
@@ -65,6 +66,9 @@ complete -c infohost -n '__infohost_word_is obsfeed' -a 'ICAO=' -d 'the four-let
 complete -c infohost -n '__infohost_word_is meteocast' -a 'latitude= longitude=' -d 'decimal degrees'
 complete -c infohost -n '__infohost_word_is meteocast' -a 'place=' -d 'a name, looked up once'
 complete -c infohost -n '__infohost_word_is meteocast' -a 'days=' -d 'forecast days, 1 to 7'
+complete -c infohost -n '__infohost_word_is meteocast' -a 'hours=' -d 'hourly steps, 0 to 48'
+complete -c infohost -n '__infohost_word_is meteocast' -a 'air=' -d 'eu, us or none'
+complete -c infohost -n '__infohost_word_is meteocast' -a 'wind= pressure=' -d 'the units of speeds and pressures'
 
 complete -c infohost -l config -r -F -d 'the configuration file'
 complete -c infohost -l once -d 'one round, then exit'

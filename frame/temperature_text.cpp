@@ -1,5 +1,7 @@
 #include "temperature_text.h"
 
+#include <cmath>
+
 #include "text.h"
 
 int32_t DisplayDegrees(const HostServices *host, const DisplayPrefs *prefs, int32_t celsius) {
@@ -7,6 +9,16 @@ int32_t DisplayDegrees(const HostServices *host, const DisplayPrefs *prefs, int3
         host->displayTemperature != nullptr)
         return host->displayTemperature(celsius);
     return celsius;
+}
+
+int32_t DisplayDegreesOf(const DisplayPrefs *prefs, double celsius) {
+    constexpr double kLimit = 999.0; // never NO_TEMPERATURE
+    if (!std::isfinite(celsius))
+        return NO_TEMPERATURE;
+    double shown = prefs != nullptr && (prefs->flags & DISPLAY_CELSIUS) == 0 ? celsius * 9.0 / 5.0 + 32.0 : celsius;
+    if (shown < -kLimit || shown > kLimit)
+        return NO_TEMPERATURE;
+    return static_cast<int32_t>(std::lround(shown));
 }
 
 void FormatTemperatureRange(char *text, std::size_t size, int32_t low, int32_t high, const char *suffix) {

@@ -15,6 +15,12 @@ std::string Command(const ExampleRequest &request, const std::string &options) {
 
 std::string InstanceOption(const std::string &name) { return "--instance " + ShellWord(name); }
 
+// The command that switches an instance to its template-alt and back in
+// the infohost the bar runs.
+std::string ToggleCommand(const ExampleRequest &request, const std::string &name) {
+    return ShellWord(request.program) + " toggle " + ShellWord(name);
+}
+
 // waybar: members of its JSON configuration object (waybar reads comments).
 // The names, each as prefix + name, separated by blanks.
 std::string Names(const ExampleRequest &request, const std::string &prefix, bool quoted) {
@@ -32,8 +38,11 @@ std::string Waybar(const ExampleRequest &request) {
         const std::string &name = request.instances[i];
         // exec: no shell between waybar and infohost, so a signal reaches it.
         std::string exec = "exec " + Command(request, "--format waybar " + InstanceOption(name));
+        std::string toggle;
+        if (request.toggled.count(name) != 0)
+            toggle = ",\n    \"on-click-right\": " + nlohmann::json(ToggleCommand(request, name)).dump();
         out += nlohmann::json("custom/" + name).dump() + ": {\n" + "    \"exec\": " + nlohmann::json(exec).dump() +
-               ",\n    \"return-type\": \"json\",\n    \"restart-interval\": 60\n}" +
+               ",\n    \"return-type\": \"json\",\n    \"restart-interval\": 60" + toggle + "\n}" +
                (i + 1 < request.instances.size() ? ",\n" : "\n");
     }
     return out + "// style.css can colour #custom-" + request.instances.front() + ".waiting, .stale and .error\n";
@@ -45,7 +54,8 @@ std::string I3bar(const ExampleRequest &request) {
         for (const std::string &name : request.instances)
             options += " " + InstanceOption(name);
     }
-    return "# ~/.config/i3/config (sway: ~/.config/sway/config): one block per instance\n"
+    return "# ~/.config/i3/config (sway: ~/.config/sway/config): one block per instance; a right\n"
+           "# click switches an instance with a template-alt to it and back\n"
            "bar {\n    status_command exec " +
            Command(request, options) + "\n}\n";
 }
@@ -63,7 +73,8 @@ std::string Polybar(const ExampleRequest &request) {
                       " to a bar's modules-right\n";
     for (const std::string &name : request.instances)
         out += "\n[module/" + name + "]\ntype = custom/script\nexec = " +
-               Command(request, "--format polybar " + InstanceOption(name)) + "\ntail = true\n";
+               Command(request, "--format polybar " + InstanceOption(name)) + "\ntail = true\n" +
+               (request.toggled.count(name) != 0 ? "click-right = " + ToggleCommand(request, name) + "\n" : "");
     return out;
 }
 

@@ -2,6 +2,7 @@
 // configuration that runs this very program.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ struct ExampleRequest {
     std::string configPath; // an absolute --config FILE for the commands, or empty
     std::vector<std::string> instances; // one block per instance (never empty)
     bool instancesNamed = false;        // --instance given: i3bar shows only those
+    std::set<std::string> toggled;      // the instances with a template-alt: a right click toggles them
 };
 
 // The snippet for bar (one of ExampleBars()); empty for any other name.

@@ -15,6 +15,8 @@
 
 #include <ini.h>
 
+#include "known_modules.h"
+#include "module_binding.h"
 #include "setting_checks.h"
 #include "sanitize.h"
 #include "translation.h"
@@ -56,6 +58,28 @@ std::string Trimmed(const char *text) {
     return s.substr(begin, s.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
+// "#rrggbb" after the ':' of a color-when line (color-when = Temperature <
+// 0 : #88c0ff) is the rule's colour, not a comment.
+bool IsRuleColour(const char *line, const char *from, const char *c) {
+    if (*c != '#')
+        return false;
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    if (strncasecmp(line, "color-when", 10) != 0)
+        return false;
+    for (int i = 1; i <= 6; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(c[i])))
+            return false;
+    }
+    char after = c[7];
+    if (after != '\0' && after != ' ' && after != '\t' && after != '\r' && after != '\n')
+        return false;
+    const char *before = c;
+    while (before > from && (before[-1] == ' ' || before[-1] == '\t'))
+        --before;
+    return before > from && before[-1] == ':';
+}
+
 // A ';' or '#' after a blank starts a comment to the end of the line; a
 // line that starts with one is a comment as a whole (libinih's own rule).
 // A value may start with one ("color-error = #ff6b6b"): only a mark after
@@ -66,6 +90,8 @@ void CutInlineComment(char *line) {
     while (*from == ' ' || *from == '\t')
         ++from;
     for (char *c = from; *c != '\0'; ++c) {
+        if (IsRuleColour(line, from, c))
+            continue;
         if ((*c == ';' || *c == '#') && c > from && (c[-1] == ' ' || c[-1] == '\t')) {
             bool ended = std::strchr(c, '\n') != nullptr;
             std::strcpy(c, ended ? "\n" : "");
@@ -158,6 +184,9 @@ bool ParseSeconds(const std::string &value, uint32_t *ms) {
     return true;
 }
 
+const std::vector<std::string> kWindUnits = {"m/s", "km/h", "mph", "kn"};
+const std::vector<std::string> kPressureUnits = {"hPa", "mmHg", "inHg"};
+
 // The names of [display] icons, in the order of IconSet.
 constexpr const char *kIconSetNames[] = {"unicode", "nerd", "none"};
 
@@ -194,10 +223,48 @@ int DisplayKey(Parser &p, const std::string &name, const std::string &value) {
         if (found == std::end(kIconSetNames))
             return p.fail("icons = '" + CleanText(value, Controls::ToSpace) + "' is none of unicode, nerd and none");
         display.icons = static_cast<IconSet>(found - names);
+    } else if (key == "wind" || key == "pressure") {
+        bool wind = key == "wind";
+        const std::vector<std::string> &names = wind ? kWindUnits : kPressureUnits;
+        if (std::find(names.begin(), names.end(), value) == names.end())
+            return p.fail(key + " = '" + CleanText(value, Controls::ToSpace) + "' is none of " +
+                          (wind ? "m/s, km/h, mph and kn" : "hPa, mmHg and inHg"));
+        (wind ? display.wind : display.pressure) = value;
     } else {
         return p.fail("[display] has no key '" + name +
-                      "' (it has units, suffix, color-ok, color-stale, color-error, tooltip-lines and icons)");
+                      "' (it has units, suffix, color-ok, color-stale, color-error, tooltip-lines, icons, wind "
+                      "and pressure)");
     }
+    return 1;
+}
+
+// A class name waybar's style sheet can select: a letter, '-' or '_'
+// first, then letters, digits, '-' and '_'.
+bool IsClassName(const std::string &name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+        return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+            return false;
+    }
+    return true;
+}
+
+// color-when = FIELD OP NUMBER : #rrggbb and class-when = ... : NAME, as
+// many of each as the section gives.
+int ValueRuleKey(Parser &p, InstanceConfig &instance, const std::string &key, const std::string &value) {
+    ValueRule rule;
+    std::string why;
+    if (!ParseValueRule(value, &rule, &why))
+        return p.fail(key + ": " + why);
+    bool colour = key == "color-when";
+    if (colour && !IsColor(rule.value))
+        return p.fail(key + ": '" + CleanText(rule.value, Controls::ToSpace) + "' is not a colour #rrggbb");
+    if (!colour && !IsClassName(rule.value))
+        return p.fail(key + ": '" + CleanText(rule.value, Controls::ToSpace) +
+                      "' is not a class name (letters, digits, '-' and '_', not a digit first)");
+    rule.origin = p.at(p.line);
+    (colour ? instance.colorRules : instance.classRules).push_back(rule);
     return 1;
 }
 
@@ -231,12 +298,16 @@ int NetworkKey(Parser &p, const std::string &name, const std::string &value) {
     return 1;
 }
 
+// Keys an instance may give more than once: each is one more rule.
+bool IsRuleKey(const std::string &key) { return key == "color-when" || key == "class-when"; }
+
 int OnKey(void *user, const char *sectionName, const char *name, const char *rawValue) {
     Parser &p = *static_cast<Parser *>(user);
     std::string section = sectionName, key = name, value = rawValue;
     if (section.empty())
         return p.fail("'" + key + "' stands before the first [section]");
-    if (!p.keysSeen[section].insert(Lower(key)).second) // the field lists compare keys so
+    bool repeatable = IsRuleKey(Lower(key)) && !IsSection(section, "display") && !IsSection(section, "network");
+    if (!repeatable && !p.keysSeen[section].insert(Lower(key)).second) // the field lists compare keys so
         return p.fail("'" + key + "' appears twice in [" + section +
                       "] (keys compare regardless of case; an indented line continues the key before it)");
     if (IsSection(section, "display"))
@@ -258,6 +329,10 @@ int OnKey(void *user, const char *sectionName, const char *name, const char *raw
         instance->moduleOrigin = p.at(p.line);
     } else if (Lower(key) == "template") { // the host's, never the module's
         instance->tmpl = value;
+    } else if (Lower(key) == "template-alt") {
+        instance->tmplAlt = value;
+    } else if (repeatable) {
+        return ValueRuleKey(p, *instance, Lower(key), value);
     } else {
         instance->settings.push_back({key, value, p.at(p.line)});
     }
@@ -285,13 +360,33 @@ int OnKeyChecked(void *user, const char *section, const char *name, const char *
             if (twice)
                 p.fail("[" + s.name + "] appears twice");
             else
-                p.config->instances.push_back({s.name, "", p.at(s.line), "", {}, {}});
+                p.config->instances.push_back({s.name, "", p.at(s.line), "", {}, {}, {}, {}, {}});
         }
         p.line = saved;
     }
     if (section == nullptr)
         return 1;
     return OnKey(user, section, name, value);
+}
+
+// [display] wind and pressure reach every instance whose module reads
+// them and that sets none of its own.
+void ApplyDisplayUnits(HostConfig *config) {
+    for (InstanceConfig &instance : config->instances) {
+        const KnownModule *known = FindKnownModule(ModuleName(instance.module));
+        if (known == nullptr)
+            continue;
+        for (const auto &unit : {std::pair<const char *, const std::string &>{"wind", config->display.wind},
+                                 {"pressure", config->display.pressure}}) {
+            const char *key = unit.first;
+            if (unit.second.empty() || FindKnownKey(*known, key) == nullptr)
+                continue;
+            bool own = std::any_of(instance.settings.begin(), instance.settings.end(),
+                                   [key](const Setting &s) { return strcasecmp(s.key.c_str(), key) == 0; });
+            if (!own)
+                instance.settings.push_back({key, unit.second, "[display]"});
+        }
+    }
 }
 
 } // namespace
@@ -331,6 +426,10 @@ std::string DisplaySectionText(const DisplayConfig &display) {
     out += "color-error = " + display.colorError + '\n';
     out += "tooltip-lines = " + std::to_string(display.tooltipLines) + '\n';
     out += std::string("icons = ") + kIconSetNames[static_cast<int>(display.icons)] + '\n';
+    if (!display.wind.empty())
+        out += "wind = " + display.wind + '\n';
+    if (!display.pressure.empty())
+        out += "pressure = " + display.pressure + '\n';
     return out;
 }
 
@@ -399,7 +498,9 @@ bool ReadConfig(const std::string &path, HostConfig *config, std::string *error,
             return false;
         }
         CheckSettings(instance, warnings);
+        CheckValueRules(instance, warnings);
     }
+    ApplyDisplayUnits(config);
     if (config->instances.empty()) {
         *error = path + ": no instance: add a section such as [moscow] with module = sixcast";
         return false;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "field_rule.h"
+
 struct Setting {
     std::string key;
     std::string value;
@@ -20,6 +22,9 @@ struct InstanceConfig {
     std::string moduleOrigin; // "FILE:LINE" of the module key
     std::vector<Setting> settings; // in file order
     std::string tmpl; // template =: the instance's short text; empty: the module's
+    std::string tmplAlt; // template-alt =: the short text a toggle switches to; empty: none
+    std::vector<ValueRule> colorRules; // color-when =, in file order: the first that holds gives the colour
+    std::vector<ValueRule> classRules; // class-when =: waybar's class the same way
 };
 
 enum class IconSet { Unicode, Nerd, None }; // what {icon} gives
@@ -34,6 +39,11 @@ struct DisplayConfig {
     std::string colorError = "#ff6b6b";
     unsigned tooltipLines = 30; // lines of a tooltip, 1 to kMaxTooltipLines
     IconSet icons = IconSet::Unicode;
+    // The units of speeds and pressures for every instance whose module
+    // reads "wind" and "pressure" and that sets none; empty: the module's
+    // own choice for the scale of units.
+    std::string wind;
+    std::string pressure;
 };
 
 struct NetworkConfig {

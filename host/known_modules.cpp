@@ -29,12 +29,23 @@ const std::vector<KnownModule> &KnownModules() {
          {{"latitude", 0, "decimal degrees from -90 to 90, with longitude"},
           {"longitude", 0, "decimal degrees from -180 to 180, with latitude"},
           {"place", 0, "a place name of at most 63 bytes, looked up once", true},
-          {"days", 0, "a number of forecast days from 1 to 7"}},
+          {"days", 0, "a number of forecast days from 1 to 7"},
+          {"hours", 0, "a number of hourly steps from 0 to 48"},
+          {"air", 0, "eu, us or none"},
+          {"wind", 0, "m/s, km/h, mph or kn"},
+          {"pressure", 0, "hPa, mmHg or inHg"}},
          "latitude, longitude: the place in decimal degrees (-90..90, -180..180; both or neither); or place: a "
-         "name, looked up once (then stored beside its coordinates); days: 1 to 7 forecast days (default 3)",
-         "Temperature, Feels Like, Conditions, Wind, Humidity and Pressure now, then for each day Time, "
-         "Temperature (low..high), Conditions and Precipitation, the days separated by a field \"-\"; "
-         "weather data by Open-Meteo.com (CC BY 4.0)",
+         "name, looked up once (then stored beside its coordinates); days: 1 to 7 forecast days (default 3); "
+         "hours: 0 to 48 hourly steps (default 12); air: eu or us for the European or US air-quality index, none "
+         "(default) for no air request; wind: m/s, km/h, mph or kn, pressure: hPa, mmHg or inHg (default: m/s "
+         "and hPa for units C, mph and inHg for F; [display] may set them for every instance)",
+         "Place (the place looked up: name, region, country), Temperature, Feels Like, Conditions, Wind, Gusts, "
+         "Humidity, Pressure, Precipitation (the last hour), UV Index, Visibility and Cloud Cover now, with air: "
+         "Air Quality (the index and its band), PM2.5, PM10, Ozone and Pollen; then each hourly step: Time, "
+         "Temperature, Conditions, Precipitation (chance, amount) and Wind; then each day: Time, Temperature "
+         "(low..high), Conditions, Precipitation, Sunrise, Sunset, Daylight and Moon; steps and days separated "
+         "by a field \"-\"; weather data by Open-Meteo.com (CC BY 4.0), air quality by Open-Meteo.com with "
+         "CAMS, the Copernicus Atmosphere Monitoring Service (CC BY 4.0)",
          "module = meteocast\nlatitude = 55.75\nlongitude = 37.62", "{Temperature} {Conditions}", "METEOCAST_HOST"},
     };
     return kModules;

@@ -34,6 +34,7 @@
 #include "setting_checks.h"
 #include "shared_replies.h"
 #include "text.h"
+#include "toggle_command.h"
 #include "translation.h"
 #include "version_text.h"
 
@@ -96,12 +97,17 @@ int ShowExample(const HostOptions &options) {
     }
     request.instances = options.instances;
     request.instancesNamed = !options.instances.empty();
+    HostConfig config;
+    std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
+    std::string error;
+    std::vector<std::string> warnings;
+    bool readable = ReadConfig(path, &config, &error, &warnings);
+    for (const InstanceConfig &instance : config.instances) {
+        if (readable && !instance.tmplAlt.empty())
+            request.toggled.insert(instance.name);
+    }
     if (request.instances.empty()) {
-        HostConfig config;
-        std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
-        std::string error;
-        std::vector<std::string> warnings;
-        if (ReadConfig(path, &config, &error, &warnings)) {
+        if (readable) {
             for (const InstanceConfig &instance : config.instances)
                 request.instances.push_back(instance.name);
         } else {
@@ -250,6 +256,15 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
                 ShowKeptViews(*instances, config, settings.prefs, kept.get());
                 settings.kept = kept.get();
             }
+            for (const InstanceConfig &instance : config.instances) {
+                if (!instance.tmplAlt.empty())
+                    settings.toggled.insert(instance.name);
+            }
+            // A running infohost listens for "infohost toggle" in its
+            // private folder, made now rather than at the first download.
+            std::string folderError;
+            if (!options.once && !settings.toggled.empty() && tempDirectory.ensure(&folderError))
+                settings.controlFolder = tempDirectory.path();
             auto output = std::make_unique<OutputStream>(
                 OutputSettingsFor(options.format, options.shortTemplate, options.once, config));
             code = RunInstances(*instances, *output, settings, cancel.handle(), signals, &abandoned);
@@ -339,6 +354,8 @@ int Main(int argc, char **argv, CancelOnSignal &signals) {
     }
     if (options.command == Command::Example)
         return ShowExample(options);
+    if (options.command == Command::Toggle)
+        return ToggleCommand(options.toggleName);
     // Under a file-size limit (ulimit -f) a temporary file that grows past
     // it then fails its write with EFBIG, which the download names, instead
     // of SIGXFSZ ending infohost with its private folder left behind.

@@ -128,16 +128,20 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
             continue;
         }
         if (!commandSeen && options->module.empty() &&
-            (a == "run" || a == "check" || a == "settings" || a == "info" || a == "example" || a == "forget")) {
+            (a == "run" || a == "check" || a == "settings" || a == "info" || a == "example" || a == "forget" ||
+             a == "toggle")) {
             options->command = a == "run"        ? Command::Run
                                : a == "check"    ? Command::Check
                                : a == "settings" ? Command::Settings
                                : a == "info"     ? Command::Info
                                : a == "forget"   ? Command::Forget
+                               : a == "toggle"   ? Command::Toggle
                                                  : Command::Example;
             commandSeen = true;
         } else if (options->command == Command::Forget) {
             options->instances.push_back(a); // the instances whose values go
+        } else if (options->command == Command::Toggle && options->toggleName.empty()) {
+            options->toggleName = a;
         } else if (options->command == Command::Example && options->bar.empty()) {
             options->bar = a;
         } else if (options->module.empty() && options->command != Command::Settings &&
@@ -157,6 +161,10 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
                      ": infohost example waybar|i3bar|i3blocks|polybar|conky";
             return false;
         }
+    }
+    if (options->command == Command::Toggle && options->toggleName.empty()) {
+        *error = HostText("toggle needs an instance's name: infohost toggle NAME");
+        return false;
     }
     if (options->printStore && !options->once) {
         *error = HostText("--store prints the settings after a --once round: give --once too");
@@ -191,6 +199,7 @@ const char *UsageText() {
        infohost info MODULE
        infohost example BAR [--config FILE] [--instance NAME ...]
        infohost forget [--config FILE] [NAME ...]
+       infohost toggle NAME
        infohost --help | --version
 
 infohost shows weather forecasts, weather reports and exchange rates from
@@ -212,6 +221,10 @@ Commands:
              polybar, conky) that runs this program for the instances
   forget     remove the kept values and the shared replies: all of them, or
              those of the instances NAME of the file
+  toggle     switch the short text of instance NAME between its template
+             and its template-alt in every running infohost of this user
+             (through the socket "control" in its private folder): waybar's
+             and polybar's right click; in i3bar a right click does it
 
 Options:
   --config FILE     the configuration file (default:
@@ -242,8 +255,9 @@ Options:
 
 Modules: sixcast (rp5 forecast, rp5.id), daycast (daily forecast,
 wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
-(METAR weather report, ICAO), meteocast (Open-Meteo weather and forecast,
-latitude and longitude, or place; days). A module is named, or given as a
+(METAR weather report, ICAO), meteocast (Open-Meteo weather, hourly and
+daily forecast, air quality: latitude and longitude, or place; days, hours,
+air, wind, pressure). A module is named, or given as a
 path to its .so file. Named modules are looked for in $INFOHOST_PLUGIN_DIR,
 then next to the program (../plugins, ../lib/infohost/plugins).
 
@@ -255,6 +269,8 @@ or after a blank; keys compare regardless of case; UTF-8):
   color-stale = #e5c07b ; the bars' colours (color-ok, color-stale, color-error)
   tooltip-lines = 30    ; waybar's tooltip
   icons = unicode       ; {icon}: unicode, nerd or none
+  wind = km/h           ; m/s, km/h, mph, kn (default: m/s for C, mph for F)
+  pressure = hPa        ; hPa, mmHg, inHg (default: hPa for C, inHg for F)
 
   [network]
   proxy = http://proxy.example:3128   ; else http_proxy/https_proxy/no_proxy
@@ -268,6 +284,9 @@ or after a blank; keys compare regardless of case; UTF-8):
   module = sixcast
   rp5.id = 27612
   template = {icon} {Temperature}   ; the bars' short text of this instance
+  template-alt = {Temperature@2}    ; the other short text: a right click
+  color-when = Temperature < 0 : #88c0ff  ; the first rule that holds colours
+  class-when = Temperature < 0 : cold     ; waybar's class, the same way
 
 A failed download keeps the last values, shown as stale with their age
 beside the error. The last good values of every instance are kept in

@@ -7,7 +7,7 @@
 #include "config.h"
 #include "output.h"
 
-enum class Command { Run, Check, Settings, Info, Example, Help, Version, Forget };
+enum class Command { Run, Check, Settings, Info, Example, Toggle, Help, Version, Forget };
 
 struct HostOptions {
     Command command = Command::Run;
@@ -20,6 +20,7 @@ struct HostOptions {
     std::string shortTemplate; // --template
     std::vector<std::string> instances; // --instance, each time it is given
     std::string bar;           // example BAR
+    std::string toggleName;    // toggle NAME
     unsigned intervalSeconds = 0; // --interval; 0: at the start of every minute
     bool printStore = false;      // --store: after a --once round, the settings
     bool unitsGiven = false;  // -c or -f (not both)

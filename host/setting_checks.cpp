@@ -1,5 +1,6 @@
 #include "setting_checks.h"
 
+#include "known_fields.h"
 #include "known_modules.h"
 #include "module_binding.h"
 #include "sanitize.h"
@@ -23,6 +24,27 @@ void CheckSettings(const InstanceConfig &instance, std::vector<std::string> *war
             warnings->push_back(who + key + " is " + std::to_string(setting.value.size()) + " bytes long; " +
                                 known->name + " keeps the first " + std::to_string(read->room) + ": '" +
                                 CleanText(setting.value.substr(0, Utf8Prefix(setting.value.c_str(), read->room)), Controls::ToSpace) + "'");
+        }
+    }
+}
+
+void CheckValueRules(const InstanceConfig &instance, std::vector<std::string> *warnings) {
+    const std::vector<std::string_view> *fields = KnownFields(ModuleName(instance.module));
+    if (fields == nullptr)
+        return;
+    for (const auto *rules : {&instance.colorRules, &instance.classRules}) {
+        for (const ValueRule &rule : *rules) {
+            bool known = false;
+            for (std::string_view field : *fields)
+                known = known || field == rule.rule.field;
+            if (known)
+                continue;
+            std::string list;
+            for (std::string_view field : *fields)
+                list += (list.empty() ? "" : ", ") + std::string(field);
+            warnings->push_back(rule.origin + ": [" + instance.name + "] " + ModuleName(instance.module) +
+                                " has no field '" + CleanText(rule.rule.field, Controls::ToSpace) +
+                                "', so the rule never holds (its fields: " + list + ")");
         }
     }
 }

@@ -11,3 +11,7 @@
 
 // Adds one "ORIGIN: [NAME] ..." line per finding to *warnings.
 void CheckSettings(const InstanceConfig &instance, std::vector<std::string> *warnings);
+
+// A colour or class rule whose field the instance's module never reports
+// (a known module with fixed field names only): one line per rule.
+void CheckValueRules(const InstanceConfig &instance, std::vector<std::string> *warnings);

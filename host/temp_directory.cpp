@@ -334,3 +334,5 @@ void TempDirectory::removeFiles() const {
         rmdir(path_.c_str());
     }
 }
+
+std::string TempDirectoryBase() { return BaseDirectory(); }

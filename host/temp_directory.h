@@ -56,3 +56,7 @@ class TempDirectory {
 // infohost's marker and whose lock can be taken (one whose lock went, when
 // the process its name gives no longer exists).
 void RemoveAbandonedDirectories(const std::string &base);
+
+// The folder the private directories are made in: $XDG_RUNTIME_DIR, else
+// $TMPDIR, else /tmp (the first that is a writable folder).
+std::string TempDirectoryBase();

@@ -9,8 +9,9 @@
 
 namespace meteocast {
 
-// The bytes a reply file may reach: a forecast of seven days is about two
-// KiB, a look-up of one place under one.
+// The bytes a reply file may reach: a forecast of 48 hours and seven days
+// is under ten KiB, an air-quality reply or a look-up of one place under
+// one.
 constexpr uint32_t kReplyLimit = 64 * 1024;
 
 const PluginInfo *GetInfo();

@@ -1,7 +1,7 @@
-// Reads the service's replies: the forecast into the instance's records,
-// the best match of a place look-up, and the explanation the service
-// gives with a refusal. Callable on any file, for tests and fuzzing;
-// words are translated through slot 0 of gModule.host when there is one.
+// Reads the service's replies: the forecast and the air quality into the
+// instance's records, the best match of a place look-up, and the
+// explanation the service gives with a refusal. Callable on any file, for
+// tests and fuzzing; nothing is translated here (GetResult words it).
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,19 @@
 
 namespace meteocast {
 
-// Replaces the records with what the reply holds: the current weather and
-// up to instance->days days (the length of "daily.time", cut there). A
-// reply without a "current" or a "daily" object leaves no record, so the
+// The untranslated names of the pollens, in the order of AirRecord.
+extern const char *const kPollenNames[kPollenKinds];
+
+// Replaces the records with what the reply holds: the current weather, up
+// to instance->hours hourly steps after the current time, and up to
+// instance->days days (the length of "daily.time", cut there). A reply
+// without a "current", "hourly" or "daily" object leaves no record, so the
 // host shows that there was no data.
 void ReadForecastReply(MeteocastInstance *instance, const char *fileName);
+
+// The air record from the "current" object of an air-quality reply (the
+// index instance->air names); airCount 0 without one.
+void ReadAirReply(MeteocastInstance *instance, const char *fileName);
 
 enum class PlaceReply {
     Found,     // latitude and longitude hold the best match
@@ -22,9 +30,11 @@ enum class PlaceReply {
     Unreadable // not the reply of a look-up
 };
 
-// The coordinates of the first of "results", in the form of the settings.
+// The coordinates of the first of "results", in the form of the settings,
+// and its name, region and country joined for display (shown is left as
+// it was when the match has none of them).
 PlaceReply ReadPlaceReply(const char *fileName, char (&latitude)[kCoordinateSize],
-                          char (&longitude)[kCoordinateSize]);
+                          char (&longitude)[kCoordinateSize], char (&shown)[kPlaceShownSize]);
 
 // The "reason" of an {"error": true, "reason": ...} reply, cut to size;
 // false when the file holds no such reply.

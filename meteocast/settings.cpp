@@ -37,7 +37,44 @@ void Setting(uint32_t settings, const char *key, char (&value)[kValueSize]) {
         value[0] = '\0';
 }
 
+// A whole number low..high, fallback for "".
+bool ReadWhole(const char *text, uint32_t low, uint32_t high, uint32_t fallback, uint32_t *out) {
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    Trim(text, &begin, &end);
+    if (begin == end) {
+        *out = fallback;
+        return true;
+    }
+    uint32_t value = 0;
+    auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || value < low || value > high)
+        return false;
+    *out = value;
+    return true;
+}
+
+// The index of the trimmed text among names (names[0] also for ""), -1
+// for none of them.
+template <std::size_t N> int NameIndex(const char *text, const char *const (&names)[N]) {
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    Trim(text, &begin, &end);
+    if (begin == end)
+        return 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (std::strlen(names[i]) == static_cast<std::size_t>(end - begin) &&
+            std::strncmp(names[i], begin, static_cast<std::size_t>(end - begin)) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 } // namespace
+
+const char *const kWindUnitNames[5] = {"none", "m/s", "km/h", "mph", "kn"};
+const char *const kPressureUnitNames[4] = {"none", "hPa", "mmHg", "inHg"};
+const char *const kAirIndexNames[3] = {"none", "eu", "us"};
 
 bool FormatCoordinate(double value, double limit, char (&out)[kCoordinateSize]) {
     if (!std::isfinite(value) || value < -limit || value > limit)
@@ -78,19 +115,11 @@ bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize]
 }
 
 bool ReadDays(const char *text, uint32_t *days) {
-    const char *begin = nullptr;
-    const char *end = nullptr;
-    Trim(text, &begin, &end);
-    if (begin == end) {
-        *days = kDefaultDays;
-        return true;
-    }
-    uint32_t value = 0;
-    auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || value < 1 || value > kMaxDays)
-        return false;
-    *days = value;
-    return true;
+    return ReadWhole(text, 1, kMaxDays, kDefaultDays, days);
+}
+
+bool ReadHours(const char *text, uint32_t *hours) {
+    return ReadWhole(text, 0, kMaxHours, kDefaultHours, hours);
 }
 
 uint32_t ReadSettings(uint32_t settings, MeteocastInstance &instance) {
@@ -98,10 +127,18 @@ uint32_t ReadSettings(uint32_t settings, MeteocastInstance &instance) {
     char longitude[kValueSize];
     char place[kValueSize];
     char days[kValueSize];
+    char hours[kValueSize];
+    char air[kValueSize];
+    char wind[kValueSize];
+    char pressure[kValueSize];
     Setting(settings, kLatitudeKey, latitude);
     Setting(settings, kLongitudeKey, longitude);
     Setting(settings, kPlaceKey, place);
     Setting(settings, kDaysKey, days);
+    Setting(settings, kHoursKey, hours);
+    Setting(settings, kAirKey, air);
+    Setting(settings, kWindKey, wind);
+    Setting(settings, kPressureKey, pressure);
 
     const char *placeBegin = nullptr;
     const char *placeEnd = nullptr;
@@ -110,6 +147,16 @@ uint32_t ReadSettings(uint32_t settings, MeteocastInstance &instance) {
     if (placeLength >= kPlaceSize)
         return INIT_BAD_SETTINGS; // a name cut short would find another place
     TextCopyN(instance.place, sizeof instance.place, placeBegin, placeLength);
+    TextCopy(instance.placeShown, sizeof instance.placeShown, instance.place);
+
+    int airIndex = NameIndex(air, kAirIndexNames);
+    int windUnit = NameIndex(wind, kWindUnitNames);
+    int pressureUnit = NameIndex(pressure, kPressureUnitNames);
+    if (airIndex < 0 || windUnit < 0 || pressureUnit < 0 || !ReadHours(hours, &instance.hours))
+        return INIT_BAD_SETTINGS;
+    instance.air = static_cast<AirIndex>(airIndex);
+    instance.wind = static_cast<WindUnit>(windUnit);
+    instance.pressure = static_cast<PressureUnit>(pressureUnit);
 
     instance.latitude[0] = '\0';
     instance.longitude[0] = '\0';
@@ -139,6 +186,16 @@ void StoreSettings(const MeteocastInstance &instance, uint32_t settings) {
     char days[12];
     TextFormat(days, sizeof days, "%u", instance.days);
     HTTPClntReqFldSet(settings, kDaysKey, days, FIELD_SET_REPLACE);
+    char hours[12];
+    TextFormat(hours, sizeof hours, "%u", instance.hours);
+    HTTPClntReqFldSet(settings, kHoursKey, hours, FIELD_SET_REPLACE);
+    if (instance.air != AirIndex::None)
+        HTTPClntReqFldSet(settings, kAirKey, kAirIndexNames[static_cast<uint32_t>(instance.air)], FIELD_SET_REPLACE);
+    if (instance.wind != WindUnit::FromDisplay)
+        HTTPClntReqFldSet(settings, kWindKey, kWindUnitNames[static_cast<uint32_t>(instance.wind)], FIELD_SET_REPLACE);
+    if (instance.pressure != PressureUnit::FromDisplay)
+        HTTPClntReqFldSet(settings, kPressureKey, kPressureUnitNames[static_cast<uint32_t>(instance.pressure)],
+                          FIELD_SET_REPLACE);
 }
 
 } // namespace meteocast

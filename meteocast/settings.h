@@ -1,5 +1,8 @@
 // The settings of an instance: "latitude" and "longitude" in decimal
-// degrees, or "place", a name to look up; "days", 1 to 7 (default 3).
+// degrees, or "place", a name to look up; "days", 1 to 7 (default 3);
+// "hours", 0 to 48 hourly steps (default 12); "air", eu, us or none
+// (default); "wind", m/s, km/h, mph or kn, and "pressure", hPa, mmHg or
+// inHg (by default those of the display's scale).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,16 @@ constexpr char kLatitudeKey[] = "latitude";
 constexpr char kLongitudeKey[] = "longitude";
 constexpr char kPlaceKey[] = "place";
 constexpr char kDaysKey[] = "days";
+constexpr char kHoursKey[] = "hours";
+constexpr char kAirKey[] = "air";
+constexpr char kWindKey[] = "wind";
+constexpr char kPressureKey[] = "pressure";
+
+// The settings' names of the units and indexes, in the order of their
+// enumerations (the first, FromDisplay or None, has no name but "none").
+extern const char *const kWindUnitNames[5];
+extern const char *const kPressureUnitNames[4];
+extern const char *const kAirIndexNames[3];
 
 // A decimal number (optional sign, a point, an exponent; blanks around it
 // allowed) within -limit..limit, written back with at most six decimals,
@@ -25,6 +38,9 @@ constexpr char kDaysKey[] = "days";
 // "" gives kDefaultDays; else a whole number 1..kMaxDays. False for
 // anything else.
 [[nodiscard]] bool ReadDays(const char *text, uint32_t *days);
+
+// "" gives kDefaultHours; else a whole number 0..kMaxHours.
+[[nodiscard]] bool ReadHours(const char *text, uint32_t *hours);
 
 // Fills the instance's place, coordinates and days from the settings
 // list: both coordinates (the place, if given too, is kept beside them),

@@ -28,6 +28,16 @@ constexpr const char *kFieldLabels[] = {
     HostWord("Dew Point"),
     HostWord("Feels Like"),
     HostWord("Precipitation"),
+    HostWord("Place"),
+    HostWord("Gusts"),
+    HostWord("UV Index"),
+    HostWord("Sunrise"),
+    HostWord("Sunset"),
+    HostWord("Daylight"),
+    HostWord("Moon"),
+    HostWord("Air Quality"),
+    HostWord("Ozone"),
+    HostWord("Pollen"),
 };
 
 // The texts of the download cycle's code table, spelled as the modules

@@ -17,7 +17,7 @@ std::string RenderI3bar(const RenderContext &context, bool first) {
             {"full_text", FullText(*view, context, Unescaped)},
             {"short_text", ShortText(*view, context, Unescaped, false)},
         };
-        std::string color = StatusColor(status, context.settings.display);
+        std::string color = InstanceColor(*view, context.settings);
         if (!color.empty())
             block["color"] = color;
         if (status == Status::Error)

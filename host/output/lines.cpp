@@ -18,7 +18,8 @@ std::string PolybarEscaped(const std::string &text) {
 } // namespace
 
 // One run (interval=...): the full text, the short text, and the colour of
-// the worst status when there is one. A persistent block (interval=persist)
+// the worst status when there is one (else of the first value rule that
+// holds). A persistent block (interval=persist)
 // takes every line as a new full text, so rounds of a running host print
 // the full text alone.
 std::string RenderI3blocks(const RenderContext &context) {
@@ -28,19 +29,26 @@ std::string RenderI3blocks(const RenderContext &context) {
     std::string out = full + '\n';
     if (context.settings.once) {
         out += JoinedShortTexts(context, Unescaped, true) + '\n';
-        std::string color = StatusColor(WorstStatus(context.views), context.settings.display);
+        Status worst = WorstStatus(context.views);
+        std::string color = StatusColor(worst, context.settings.display);
+        for (const InstanceView *view : context.views) {
+            if (worst == Status::Ok && !ValueColor(*view, context.settings).empty()) {
+                color = ValueColor(*view, context.settings); // the first instance's rule that holds
+                break;
+            }
+        }
         if (!color.empty())
             out += color + '\n';
     }
     return out;
 }
 
-// Every instance's part in the colour of its status.
+// Every instance's part in the colour of its value or its status.
 std::string RenderPolybar(const RenderContext &context) {
     std::string out;
     for (const InstanceView *view : context.views) {
         std::string part = ShortText(*view, context, PolybarEscaped, true);
-        std::string color = StatusColor(StatusOf(*view), context.settings.display);
+        std::string color = InstanceColor(*view, context.settings);
         if (!color.empty())
             part = "%{F" + color + "}" + part + "%{F-}";
         out += (out.empty() ? "" : " | ") + part;

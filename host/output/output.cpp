@@ -77,6 +77,28 @@ std::string StatusColor(Status status, const DisplayConfig &display) {
     }
 }
 
+namespace {
+
+std::string Holding(const std::map<std::string, std::vector<ValueRule>> &rules, const InstanceView &view) {
+    auto own = rules.find(view.name);
+    return own != rules.end() ? FirstHolding(own->second, view.fields) : std::string();
+}
+
+} // namespace
+
+std::string ValueColor(const InstanceView &view, const OutputSettings &settings) {
+    return StatusOf(view) == Status::Ok ? Holding(settings.colorRules, view) : std::string();
+}
+
+std::string ValueClass(const InstanceView &view, const OutputSettings &settings) {
+    return StatusOf(view) == Status::Ok ? Holding(settings.classRules, view) : std::string();
+}
+
+std::string InstanceColor(const InstanceView &view, const OutputSettings &settings) {
+    std::string byValue = ValueColor(view, settings);
+    return !byValue.empty() ? byValue : StatusColor(StatusOf(view), settings.display);
+}
+
 OutputSettings OutputSettingsFor(Format format, const std::string &tmpl, bool once, const HostConfig &config) {
     OutputSettings settings;
     settings.format = format;
@@ -86,6 +108,12 @@ OutputSettings OutputSettingsFor(Format format, const std::string &tmpl, bool on
     for (const InstanceConfig &instance : config.instances) {
         if (!instance.tmpl.empty())
             settings.instanceTemplates[instance.name] = instance.tmpl;
+        if (!instance.tmplAlt.empty())
+            settings.alternateTemplates[instance.name] = instance.tmplAlt;
+        if (!instance.colorRules.empty())
+            settings.colorRules[instance.name] = instance.colorRules;
+        if (!instance.classRules.empty())
+            settings.classRules[instance.name] = instance.classRules;
     }
     return settings;
 }

@@ -27,6 +27,7 @@ struct InstanceView {
     std::string error;  // the last download's failure, empty when it went well
     std::string shortTemplate; // the module's default short text, may be empty
     bool operator==(const InstanceView &) const = default; // shows the same
+    bool alternate = false; // a toggle switched its short text to its template-alt
 };
 
 // Ordered from best to worst.
@@ -50,6 +51,9 @@ struct OutputSettings {
     Format format = Format::Text;
     std::string tmpl; // --template: wins over an instance's own; may be empty
     std::map<std::string, std::string> instanceTemplates; // template = of a config section, by name
+    std::map<std::string, std::string> alternateTemplates; // template-alt =, by name
+    std::map<std::string, std::vector<ValueRule>> colorRules; // color-when =, by name
+    std::map<std::string, std::vector<ValueRule>> classRules; // class-when =, by name
     bool once = false; // a single round (i3blocks prints its short text then)
     DisplayConfig display; // colours, tooltip length, icons
 };

@@ -40,6 +40,15 @@ Status WorstStatus(const std::vector<const InstanceView *> &views);
 // color-ok, and waiting).
 std::string StatusColor(Status status, const DisplayConfig &display);
 
+// The colour and the waybar class of the first color-when and class-when
+// rule of the instance that holds; empty for none, and for an instance
+// that is not ok (its status has a colour of its own).
+std::string ValueColor(const InstanceView &view, const OutputSettings &settings);
+std::string ValueClass(const InstanceView &view, const OutputSettings &settings);
+
+// What an instance is coloured in: its value colour, else its status's.
+std::string InstanceColor(const InstanceView &view, const OutputSettings &settings);
+
 // The output of one round (what follows a header), ending in a line feed.
 std::string RenderText(const RenderContext &context);
 std::string RenderJson(const RenderContext &context);

@@ -19,6 +19,11 @@ std::string FirstValues(const Fields &fields) {
 }
 
 const std::string &TemplateOf(const InstanceView &view, const OutputSettings &settings) {
+    if (view.alternate) { // a click asked for the other view, over --template too
+        auto alternate = settings.alternateTemplates.find(view.name);
+        if (alternate != settings.alternateTemplates.end())
+            return alternate->second;
+    }
     if (!settings.tmpl.empty())
         return settings.tmpl;
     auto own = settings.instanceTemplates.find(view.name);

@@ -15,6 +15,7 @@
 
 #include "ask_clock.h"
 #include "click_input.h"
+#include "control_socket.h"
 #include "os2api.h"
 #include "output_writer.h"
 #include "retry_delays.h"
@@ -167,8 +168,13 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
         signals.refreshTo(workers.get());
         ClickInput clicks;
         if (settings.format == Format::I3bar)
-            clicks.start(*workers);
+            clicks.start(*workers, *board, settings.toggled);
+        ControlSocket control;
+        std::string why;
+        if (!settings.controlFolder.empty() && !control.start(settings.controlFolder, *board, &why))
+            Fail(kExitOk, "warning: " + why + "; infohost toggle cannot reach this run");
         AskUntilCancelled(*workers, settings, cancel);
+        control.stop();
         clicks.stop();
         signals.refreshTo(nullptr);
     }

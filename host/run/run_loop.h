@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "cancel_signal.h"
@@ -20,6 +21,8 @@ struct RunSettings {
     Format format = Format::Text;
     DisplayPrefs prefs{};
     const KeptViews *kept = nullptr; // where good views are kept; null: nowhere
+    std::string controlFolder;       // where "infohost toggle" finds this run; empty: nowhere
+    std::set<std::string> toggled;   // the instances that have a template-alt
 };
 
 // How long the end of a run waits for the workers to leave their module

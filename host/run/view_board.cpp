@@ -15,10 +15,30 @@ ViewBoard::~ViewBoard() {
 void ViewBoard::publish(std::size_t i, const InstanceView &view) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        bool alternate = views_[i].alternate;
         views_[i] = view;
+        views_[i].alternate = alternate;
         ++version_;
     }
     wake();
+}
+
+bool ViewBoard::toggle(const std::string &name) {
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (InstanceView &view : views_) {
+            if (view.name == name) {
+                view.alternate = !view.alternate;
+                found = true;
+            }
+        }
+        if (found)
+            ++version_;
+    }
+    if (found)
+        wake();
+    return found;
 }
 
 void ViewBoard::answered(std::size_t i) {

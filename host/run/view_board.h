@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "output.h"
@@ -19,8 +20,13 @@ class ViewBoard {
 
     bool ready() const { return wakeFd_ >= 0; }
 
-    // Instance i's newest view; wakes the writer.
+    // Instance i's newest view; wakes the writer. The board keeps its own
+    // "alternate" through every publish: only toggle() changes it.
     void publish(std::size_t i, const InstanceView &view);
+    // Switches the short text of the instance of that name between its
+    // template and its template-alt, and wakes the writer; false when no
+    // instance has that name.
+    bool toggle(const std::string &name);
     // Instance i has answered its first Update (with news or not).
     void answered(std::size_t i);
 

@@ -96,7 +96,7 @@ Fields WholeReport() {
 }
 
 std::string JsonForecast() {
-    return loopback::fixture("meteocast/forecast.json");
+    return loopback::fixture("meteocast/now_and_days.json"); // no hourly steps: a shorter list
 }
 
 // A member the reader does not look at, first in the reply's object.
@@ -114,12 +114,13 @@ std::string CutJsonForecast() {
 
 const Fields kJsonForecastFields = {
     {"Temperature", "-5C"}, {"Feels Like", "-11C"}, {"Conditions", "snow"}, {"Wind", "north-west, 4 m/sec"},
-    {"Humidity", "86%"}, {"Pressure", "1008 hPa, 756 mm Hg"}, {"-", "-"},
+    {"Humidity", "86%"}, {"Pressure", "1008 hPa"}, {"-", "-"},
     {"Time", "12/24/2026"}, {"Temperature", "-8..-2C"}, {"Conditions", "snow"}, {"Precipitation", "87%"},
-    {"-", "-"},
+    {"Moon", "full moon"}, {"-", "-"},
     {"Time", "12/25/2026"}, {"Temperature", "-10..-5C"}, {"Conditions", "overcast"}, {"Precipitation", "20%"},
-    {"-", "-"},
+    {"Moon", "full moon"}, {"-", "-"},
     {"Time", "12/26/2026"}, {"Temperature", "-12..-6C"}, {"Conditions", "light snow"}, {"Precipitation", "45%"},
+    {"Moon", "waning gibbous"},
 };
 
 } // namespace

@@ -89,8 +89,10 @@ void Fill(int fd) {
 } // namespace
 
 HostProcess::HostProcess(const std::vector<std::string> &args, const std::vector<std::string> &env,
-                         ErrorPipe errors) {
-    int out[2], err[2];
+                         ErrorPipe errors, InputPipe input) {
+    int out[2], err[2], in[2] = {-1, -1};
+    if (input == InputPipe::Written && pipe2(in, O_CLOEXEC) != 0)
+        return;
     if (pipe2(out, O_CLOEXEC) != 0)
         return;
     if (pipe2(err, O_CLOEXEC) != 0) {
@@ -110,6 +112,8 @@ HostProcess::HostProcess(const std::vector<std::string> &args, const std::vector
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (in[0] >= 0)
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     // The child starts with default signal handling and nothing blocked.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -125,8 +129,15 @@ HostProcess::HostProcess(const std::vector<std::string> &args, const std::vector
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
+    if (in[0] >= 0)
+        close(in[0]);
     outFd_ = out[0];
     errFd_ = err[0];
+    inFd_ = in[1];
+}
+
+bool HostProcess::writeInput(const std::string &text) {
+    return inFd_ >= 0 && write(inFd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
 HostProcess::~HostProcess() {
@@ -138,6 +149,8 @@ HostProcess::~HostProcess() {
         close(outFd_);
     if (errFd_ >= 0)
         close(errFd_);
+    if (inFd_ >= 0)
+        close(inFd_);
 }
 
 void HostProcess::signal(int number) {

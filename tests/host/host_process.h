@@ -16,11 +16,15 @@ struct HostRun {
 // already full when the child starts (its writes block).
 enum class ErrorPipe { Empty, Full };
 
+// Standard input of the child: the test's own, or a pipe the test writes
+// (i3bar's click events).
+enum class InputPipe { Inherited, Written };
+
 class HostProcess {
   public:
     // env: extra "NAME=value" entries over the test's own environment.
     HostProcess(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
-                ErrorPipe errors = ErrorPipe::Empty);
+                ErrorPipe errors = ErrorPipe::Empty, InputPipe input = InputPipe::Inherited);
     ~HostProcess(); // kills a child that is still running
     HostProcess(const HostProcess &) = delete;
     HostProcess &operator=(const HostProcess &) = delete;
@@ -32,6 +36,8 @@ class HostProcess {
     bool readUntil(const std::string &needle, int timeoutMs = 20000);
     // Reads what arrives within timeoutMs (one read at most).
     void readSome(int timeoutMs);
+    // Writes text to the child's standard input (InputPipe::Written).
+    bool writeInput(const std::string &text);
     // Output read so far.
     const std::string &output() const { return out_; }
     // Closes the reading end of standard output: the child's next write
@@ -53,6 +59,7 @@ class HostProcess {
     int status_ = 0;
     int outFd_ = -1;
     int errFd_ = -1;
+    int inFd_ = -1;
     std::string out_; // read by readUntil, handed on by finish
 };
 

@@ -56,6 +56,34 @@ TEST_F(RunThreads, WorkersRetriesRefreshesAndTheWriterTogether) {
     EXPECT_GT(inits, 2u * std::size(scripts)) << "instances were re-created on the workers";
 }
 
+// Toggles from the control socket and from i3bar's right clicks while the
+// workers publish, retry and refresh: the board's one lock serves them all.
+TEST_F(RunThreads, TogglesMeetTheWorkersAndTheWriter) {
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        text += "[t" + std::to_string(i) + "]\nmodule = " FAKE_FEED "\ntest.value = " + std::to_string(i) +
+                "\ntest.script = ok,error\ntemplate = V{Value}\ntemplate-alt = A{Value}\n\n";
+    std::vector<std::string> environment = env();
+    environment.push_back("INFOHOST_TEST_RETRY_SECOND_MS=20");
+    HostProcess host({"--interval", "1", "--format", "i3bar", "--config", config(text).string()}, environment,
+                     ErrorPipe::Empty, InputPipe::Written);
+    ASSERT_TRUE(host.readUntil("\"instance\":\"t2\"")) << host.output();
+    ASSERT_TRUE(host.writeInput("[\n"));
+    for (int round = 0; round < 8; ++round) {
+        std::string name = "t" + std::to_string(round % 3);
+        host.writeInput(std::string(round == 0 ? "" : ",") + "{\"name\":\"infohost\",\"instance\":\"" + name +
+                        "\",\"button\":3}\n");
+        EXPECT_EQ(RunInfohost({"toggle", "t" + std::to_string((round + 1) % 3)}, environment).exitCode, 0);
+        host.signal(SIGUSR1);
+        host.readSome(100);
+    }
+    host.signal(SIGTERM);
+    HostRun run = host.finish(30000);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("ThreadSanitizer"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\"short_text\":\"A"), std::string::npos) << run.out;
+}
+
 // Forty instances with news every second and a reader that reads nothing:
 // the writer blocks on the full pipe; SIGTERM still ends infohost.
 TEST_F(RunThreads, ASignalEndsTheRunWhileTheOutputPipeIsFull) {

@@ -41,11 +41,37 @@ std::string RequestLine(const std::string &head) {
     return head.substr(0, head.find("\r\n"));
 }
 
-const char kForecastQuery[] =
-    "&current=temperature_2m,apparent_temperature,relative_humidity_2m,weather_code,wind_speed_10m,"
-    "wind_direction_10m,pressure_msl"
-    "&daily=weather_code,temperature_2m_min,temperature_2m_max,precipitation_probability_max"
-    "&timezone=auto&wind_speed_unit=ms&forecast_days=";
+// The forecast's query after the coordinates.
+std::string ForecastQuery(int days, int hours = 12, const char *unit = "ms") {
+    return "&current=temperature_2m,apparent_temperature,relative_humidity_2m,weather_code,wind_speed_10m,"
+           "wind_direction_10m,pressure_msl,wind_gusts_10m,precipitation,uv_index,visibility,cloud_cover"
+           "&hourly=temperature_2m,weather_code,precipitation_probability,precipitation,wind_speed_10m,"
+           "wind_direction_10m&forecast_hours=" +
+           std::to_string(hours + 1) +
+           "&daily=weather_code,temperature_2m_min,temperature_2m_max,precipitation_probability_max,sunrise,"
+           "sunset,daylight_duration&timezone=auto&forecast_days=" +
+           std::to_string(days) + "&wind_speed_unit=" + unit;
+}
+
+std::string Air() {
+    return loopback::fixture("meteocast/air.json");
+}
+
+// How many fields of that key, and the value of the first.
+std::size_t Count(const Fields &fields, const std::string &key) {
+    std::size_t n = 0;
+    for (const auto &field : fields)
+        n += field.first == key ? 1 : 0;
+    return n;
+}
+
+std::string First(const Fields &fields, const std::string &key) {
+    for (const auto &field : fields) {
+        if (field.first == key)
+            return field.second;
+    }
+    return "(none)";
+}
 
 // One module loaded with the host's services, pointed at a server, and one
 // instance of it.
@@ -120,7 +146,7 @@ TEST_F(Meteocast, AsksForTheCoordinatesAndShowsTheForecast) {
     std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(RequestLine(requests[0]),
-              "GET /v1/forecast?latitude=55.75&longitude=37.62" + std::string(kForecastQuery) + "3 HTTP/1.1");
+              "GET /v1/forecast?latitude=55.75&longitude=37.62" + ForecastQuery(3) + " HTTP/1.1");
     EXPECT_NE(requests[0].find("\r\nAccept: application/json\r\n"), std::string::npos) << requests[0];
     EXPECT_NE(requests[0].find("\r\nUser-Agent: eComStation\r\n"), std::string::npos) << requests[0];
 
@@ -128,23 +154,90 @@ TEST_F(Meteocast, AsksForTheCoordinatesAndShowsTheForecast) {
     ASSERT_GE(fields.size(), 9u);
     EXPECT_EQ(fields[0], (Fields::value_type{"Temperature", "-5C"}));
     EXPECT_EQ(fields[2], (Fields::value_type{"Conditions", "snow"}));
-    EXPECT_EQ(fields[8], (Fields::value_type{"Temperature", "-8..-2C"}));
+    EXPECT_EQ(Count(fields, "Place"), 0u); // no name given, none looked up
+    EXPECT_EQ(Count(fields, "Time"), 12u + 3u);
+    EXPECT_EQ(Count(fields, "Sunrise"), 3u);
+    EXPECT_EQ(Count(fields, "Moon"), 3u);
+    EXPECT_EQ(Count(fields, "Air Quality"), 0u);
+}
+
+TEST_F(Meteocast, AsksForTheHoursAndUnitsSet) {
+    loopback::Server server(Plays(Ok(Forecast())));
+    ASSERT_EQ(Start(server, {{"latitude", "55.75"}, {"longitude", "37.62"}, {"hours", "6"}, {"wind", "km/h"},
+                             {"pressure", "inHg"}}),
+              INIT_READY);
+    EXPECT_EQ(Update(), 1u);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(RequestLine(server.requests()[0]),
+              "GET /v1/forecast?latitude=55.75&longitude=37.62" + ForecastQuery(3, 6, "kmh") + " HTTP/1.1");
+    Fields fields = Result();
+    EXPECT_EQ(Count(fields, "Time"), 6u + 3u);
+    EXPECT_EQ(First(fields, "Wind"), "north-west, 4 km/h"); // the sample's number, taken as km/h
+    EXPECT_EQ(First(fields, "Pressure"), "29.78 inHg");
+}
+
+TEST_F(Meteocast, AsksForTheAirOncePerUpdate) {
+    loopback::Server server(std::vector<Script>{Plays(Ok(Forecast())), Plays(Ok(Air())), Plays(Ok(Forecast())),
+                                                Plays(Ok(Air()))});
+    ASSERT_EQ(Start(server, {{"latitude", "55.75"}, {"longitude", "37.62"}, {"air", "eu"}}), INIT_READY);
+    EXPECT_EQ(Update(), 1u);
+    std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(RequestLine(requests[1]).rfind("GET /v1/air-quality?latitude=55.75&longitude=37.62&current=european_aqi,"
+                                             "pm2_5,",
+                                             0),
+              0u)
+        << requests[1];
+    Fields fields = Result();
+    EXPECT_EQ(First(fields, "Air Quality"), "47 (moderate)");
+    EXPECT_EQ(First(fields, "PM2.5"), "19 µg/m³");
+    EXPECT_EQ(First(fields, "PM10"), "24 µg/m³");
+    EXPECT_EQ(First(fields, "Ozone"), "31 µg/m³");
+    EXPECT_EQ(First(fields, "Pollen"), "birch 12, grass 3");
+    EXPECT_EQ(Stored(), (Fields{{"latitude", "55.75"}, {"longitude", "37.62"}, {"days", "3"}, {"hours", "12"},
+                                {"air", "eu"}}));
+
+    fakeclock::Set(6 * kHourMs - 1);
+    EXPECT_EQ(Update(), 0u);
+    fakeclock::Set(6 * kHourMs);
+    EXPECT_EQ(Update(), 1u);
+    EXPECT_EQ(server.requests().size(), 4u); // one forecast and one air request an hour
+}
+
+TEST_F(Meteocast, AFailedAirRequestIsTheInstancesError) {
+    testhost::Host::instance().translations["air quality"] = "качество воздуха";
+    loopback::Server server(
+        std::vector<Script>{Plays(Ok(Forecast())), Plays(loopback::response(503, "Service Unavailable", ""))});
+    ASSERT_EQ(Start(server, {{"latitude", "55.75"}, {"longitude", "37.62"}, {"air", "us"}}), INIT_READY);
+    EXPECT_EQ(Update(), 1u);
+    EXPECT_NE(RequestLine(server.requests()[1]).find("&current=us_aqi,"), std::string::npos);
+    EXPECT_EQ(Result(), (Fields{{"ERROR", "качество воздуха: HTTP/1.1 503 Service Unavailable"}}));
+}
+
+TEST_F(Meteocast, NoAirRequestAfterAFailedForecast) {
+    loopback::Server server(Plays(loopback::response(500, "Internal Server Error", "")));
+    ASSERT_EQ(Start(server, {{"latitude", "55.75"}, {"longitude", "37.62"}, {"air", "eu"}}), INIT_READY);
+    EXPECT_EQ(Update(), 1u);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(Result(), (Fields{{"ERROR", "HTTP/1.1 500 Internal Server Error"}}));
 }
 
 TEST_F(Meteocast, LooksThePlaceUpOnceThenAsksForItsCoordinates) {
     loopback::Server server(std::vector<Script>{Plays(Ok(Place())), Plays(Ok(Forecast()))});
     ASSERT_EQ(Start(server, {{"place", "Nizhny Novgorod"}, {"days", "2"}}), INIT_READY);
-    EXPECT_EQ(Stored(), (Fields{{"place", "Nizhny Novgorod"}, {"days", "2"}}));
+    EXPECT_EQ(Stored(), (Fields{{"place", "Nizhny Novgorod"}, {"days", "2"}, {"hours", "12"}}));
 
     EXPECT_EQ(Update(), 1u);
     std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(RequestLine(requests[0]), "GET /v1/search?name=Nizhny%20Novgorod&count=1 HTTP/1.1");
     EXPECT_EQ(RequestLine(requests[1]), "GET /v1/forecast?latitude=55.75222&longitude=37.61556" +
-                                            std::string(kForecastQuery) + "2 HTTP/1.1");
-    EXPECT_EQ(Result().size(), 6u + 2 * 5); // the current weather and two days, each after a "-"
-    EXPECT_EQ(Stored(),
-              (Fields{{"place", "Nizhny Novgorod"}, {"latitude", "55.75222"}, {"longitude", "37.61556"}, {"days", "2"}}));
+                                            ForecastQuery(2) + " HTTP/1.1");
+    Fields fields = Result();
+    EXPECT_EQ(fields.front(), (Fields::value_type{"Place", "Moscow, Russia"})); // the match's name, region, country
+    EXPECT_EQ(Count(fields, "Time"), 12u + 2u);
+    EXPECT_EQ(Stored(), (Fields{{"place", "Nizhny Novgorod"}, {"latitude", "55.75222"}, {"longitude", "37.61556"},
+                                {"days", "2"}, {"hours", "12"}}));
 
     // An hour later only the forecast is asked for.
     fakeclock::Set(6 * kHourMs);
@@ -172,7 +265,7 @@ TEST_F(Meteocast, TriesTheLookUpAgainAfterItFailed) {
     ASSERT_EQ(Start(server, {{"place", "Moscow"}}), INIT_READY);
     EXPECT_EQ(Update(), 1u);
     EXPECT_EQ(Result(), (Fields{{"ERROR", "HTTP/1.1 503 Service Unavailable"}}));
-    EXPECT_EQ(Stored(), (Fields{{"place", "Moscow"}, {"days", "3"}}));
+    EXPECT_EQ(Stored(), (Fields{{"place", "Moscow"}, {"days", "3"}, {"hours", "12"}}));
     ASSERT_EQ(server.requests().size(), 1u); // no forecast without coordinates
 
     fakeclock::Set(6 * kHourMs);
@@ -180,7 +273,7 @@ TEST_F(Meteocast, TriesTheLookUpAgainAfterItFailed) {
     std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(RequestLine(requests[1]), "GET /v1/search?name=Moscow&count=1 HTTP/1.1");
-    EXPECT_EQ(Result()[0], (Fields::value_type{"Temperature", "-5C"}));
+    EXPECT_EQ(Result()[1], (Fields::value_type{"Temperature", "-5C"}));
 }
 
 TEST_F(Meteocast, SaysWhenThePlaceIsUnknown) {
@@ -216,7 +309,7 @@ TEST_F(Meteocast, AGoodForecastAfterAnErrorShowsOnlyTheForecast) {
     EXPECT_EQ(Result(), (Fields{{"ERROR", "HTTP/1.1 500 Internal Server Error"}}));
     fakeclock::Set(6 * kHourMs);
     EXPECT_EQ(Update(), 1u);
-    EXPECT_EQ(Result().size(), 6u + 3 * 5);
+    EXPECT_EQ(First(Result(), "Temperature"), "-5C");
 }
 
 TEST_F(Meteocast, RefusesCoordinatesOutOfRange) {

@@ -1,0 +1,131 @@
+#include "field_rule.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+bool ParseFieldRule(std::string_view text, FieldRule *rule, std::string *error) {
+    std::size_t at = text.find_first_of("<>=!");
+    if (at == std::string_view::npos) {
+        *error = "'" + std::string(Trimmed(text)) + "' has no comparison (FIELD < NUMBER, with < <= > >= = or !=)";
+        return false;
+    }
+    std::string_view field = Trimmed(text.substr(0, at));
+    static const std::pair<std::string_view, Comparison> kOperators[] = {
+        {"<=", Comparison::LessOrEqual}, {">=", Comparison::GreaterOrEqual}, {"==", Comparison::Equal},
+        {"!=", Comparison::NotEqual},    {"<", Comparison::Less},            {">", Comparison::Greater},
+        {"=", Comparison::Equal},
+    };
+    std::string_view rest = text.substr(at);
+    const std::pair<std::string_view, Comparison> *found = nullptr;
+    for (const auto &entry : kOperators) {
+        if (rest.substr(0, entry.first.size()) == entry.first) {
+            found = &entry;
+            break;
+        }
+    }
+    if (field.empty() || found == nullptr) {
+        *error = "'" + std::string(Trimmed(text)) + "' is not FIELD OP NUMBER (as Temperature < 0)";
+        return false;
+    }
+    std::string_view number = Trimmed(rest.substr(found->first.size()));
+    double value = 0;
+    const char *begin = number.data();
+    const char *end = number.data() + number.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    auto [stop, failure] = std::from_chars(begin, end, value, std::chars_format::fixed);
+    if (number.empty() || failure != std::errc() || stop != end || !std::isfinite(value)) {
+        *error = "'" + std::string(number) + "' in '" + std::string(Trimmed(text)) + "' is not a number";
+        return false;
+    }
+    rule->field = std::string(field);
+    rule->op = found->second;
+    rule->number = value;
+    return true;
+}
+
+bool ParseValueRule(std::string_view text, ValueRule *rule, std::string *error) {
+    std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || Trimmed(text.substr(colon + 1)).empty()) {
+        *error = "'" + std::string(Trimmed(text)) + "' gives nothing after a ':' (FIELD OP NUMBER : VALUE)";
+        return false;
+    }
+    if (!ParseFieldRule(text.substr(0, colon), &rule->rule, error))
+        return false;
+    rule->value = std::string(Trimmed(text.substr(colon + 1)));
+    return true;
+}
+
+bool NumberInValue(std::string_view value, double *number) {
+    std::size_t digit = 0;
+    while (digit < value.size() && !IsDigit(value[digit]))
+        ++digit;
+    if (digit == value.size())
+        return false;
+    bool negative = (digit >= 1 && value[digit - 1] == '-') ||
+                    (digit >= 3 && value.substr(digit - 3, 3) == "\xE2\x88\x92"); // U+2212
+    std::string text;
+    std::size_t i = digit;
+    while (i < value.size() && IsDigit(value[i]))
+        text += value[i++];
+    if (i + 1 < value.size() && (value[i] == '.' || value[i] == ',') && IsDigit(value[i + 1])) {
+        text += '.';
+        ++i;
+        while (i < value.size() && IsDigit(value[i]))
+            text += value[i++];
+    }
+    double parsed = 0;
+    auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (failure != std::errc() || !std::isfinite(parsed))
+        return false;
+    (void)stop;
+    *number = negative ? -parsed : parsed;
+    return true;
+}
+
+bool RuleHolds(const FieldRule &rule, const RuleFields &fields) {
+    for (const auto &[key, value] : fields) {
+        if (key != rule.field)
+            continue;
+        double number = 0;
+        if (!NumberInValue(value, &number))
+            return false;
+        switch (rule.op) {
+        case Comparison::Less:
+            return number < rule.number;
+        case Comparison::LessOrEqual:
+            return number <= rule.number;
+        case Comparison::Greater:
+            return number > rule.number;
+        case Comparison::GreaterOrEqual:
+            return number >= rule.number;
+        case Comparison::Equal:
+            return number == rule.number;
+        case Comparison::NotEqual:
+            return number != rule.number;
+        }
+    }
+    return false;
+}
+
+std::string FirstHolding(const std::vector<ValueRule> &rules, const RuleFields &fields) {
+    for (const ValueRule &rule : rules) {
+        if (RuleHolds(rule.rule, fields))
+            return rule.value;
+    }
+    return {};
+}
