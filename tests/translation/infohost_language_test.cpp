@@ -36,7 +36,7 @@ struct LanguageCase {
 // What a person reading that language sees of the fixture's first step:
 // the host's labels and the module's words.
 const LanguageCase kLanguageCases[] = {
-    {"ru", "Давление", "752 мм рт. ст.", "Осадки", "снег с дождём"},
+    {"ru", "Давление", "752 мм рт. ст.", "Вид осадков", "снег с дождём"},
     {"de", "Luftdruck", "752 mmHg", "Niederschlag", "Schneeregen"},
     {"fr", "Pression", "752 mm Hg", "Précipitations", "pluie et neige mêlées"},
     {"es", "Presión", "752 mmHg", "Precipitación", "aguanieve"},
