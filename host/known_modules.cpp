@@ -36,6 +36,23 @@ const std::vector<KnownModule> &KnownModules() {
          "Temperature (low..high), Conditions and Precipitation, the days separated by a field \"-\"; "
          "weather data by Open-Meteo.com (CC BY 4.0)",
          "module = meteocast\nlatitude = 55.75\nlongitude = 37.62", "{Temperature} {Conditions}", "METEOCAST_HOST"},
+        {"alertfeed",
+         {{"source", 0, "nws or meteoalarm"},
+          {"latitude", 0, "decimal degrees from -90 to 90, with longitude (source = nws)"},
+          {"longitude", 0, "decimal degrees from -180 to 180, with latitude (source = nws)"},
+          {"country", 47, "the feed's country name, such as germany (source = meteoalarm)"},
+          {"region", 127, "an area name or its EMMA_ID or NUTS code (source = meteoalarm)"},
+          {"language", 11, "a language tag such as en (source = meteoalarm)"},
+          {"contact", 127, "an e-mail or web address for the User-Agent, without parentheses"}},
+         "source: nws (with latitude and longitude in decimal degrees) or meteoalarm (with country, the feed's "
+         "name such as germany, and region, an area name as the national service writes it or its EMMA_ID or "
+         "NUTS code; language picks the feed's texts in that language, such as en); contact: your address, "
+         "sent in the User-Agent as the services ask",
+         "each warning in force as a step of Event, Severity (minor, moderate, severe, extreme), Level "
+         "(MeteoAlarm's colour), Area, From, Until, Headline and Description (cut at 280 bytes), the most "
+         "severe first, the steps separated by a field \"-\"; with none in force the one field Warnings",
+         "module = alertfeed\nsource = nws\nlatitude = 40.015\nlongitude = -105.27", "{Event} {Severity}",
+         "ALERTFEED_HOST"},
     };
     return kModules;
 }

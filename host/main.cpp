@@ -242,9 +242,12 @@ bool StartDemo(DemoLibrary *demo, HostOptions *options, std::string *error) {
         *error = "the demo cannot start: " + *error;
         return false;
     }
-    // meteocast's service speaks only HTTPS, which a forward proxy can only
-    // tunnel: the demo server answers it as its override, in plain HTTP.
-    setenv("METEOCAST_HOST", ("127.0.0.1:" + std::to_string(demo->port())).c_str(), 1);
+    // meteocast's and alertfeed's services speak only HTTPS, which a forward
+    // proxy can only tunnel: the demo server answers them as their
+    // overrides, in plain HTTP.
+    std::string local = "127.0.0.1:" + std::to_string(demo->port());
+    setenv("METEOCAST_HOST", local.c_str(), 1);
+    setenv("ALERTFEED_HOST", local.c_str(), 1);
     return true;
 }
 

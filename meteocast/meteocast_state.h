@@ -10,18 +10,20 @@
 
 #include <cstdint>
 
+#include "coordinate_text.h"
 #include "date_rewrite.h"
 #include "plugin.h"
 #include "request_address.h"
 
 namespace meteocast {
 
+using ::kCoordinateSize;
+
 constexpr uint32_t kMaxDays = 7;
 constexpr uint32_t kDefaultDays = 3;
 
 // Text sizes in bytes, terminator included.
 constexpr uint32_t kPlaceSize = 64;      // a place name of at most 63 bytes
-constexpr uint32_t kCoordinateSize = 16; // "-179.123456"
 constexpr uint32_t kWordSize = 64;       // a translated word or two
 constexpr uint32_t kWindSize = 64;       // direction, ", ", speed and unit
 constexpr uint32_t kPercentSize = 8;     // "100%"

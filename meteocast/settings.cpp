@@ -1,7 +1,6 @@
 #include "settings.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 
 #include "ecshttp.h"
@@ -14,21 +13,6 @@ namespace {
 constexpr double kLatitudeLimit = 90.0;
 constexpr double kLongitudeLimit = 180.0;
 constexpr uint32_t kValueSize = kPlaceSize + 32; // room to see a value that is too long
-constexpr int kCoordinateDecimals = 6; // about 0.1 m
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// The text between leading and trailing blanks.
-void Trim(const char *text, const char **begin, const char **end) {
-    *begin = text;
-    *end = text + std::strlen(text);
-    while (*begin < *end && IsBlank(**begin))
-        ++*begin;
-    while (*end > *begin && IsBlank((*end)[-1]))
-        --*end;
-}
 
 // The setting's value, "" when the key is absent.
 void Setting(uint32_t settings, const char *key, char (&value)[kValueSize]) {
@@ -39,48 +23,10 @@ void Setting(uint32_t settings, const char *key, char (&value)[kValueSize]) {
 
 } // namespace
 
-bool FormatCoordinate(double value, double limit, char (&out)[kCoordinateSize]) {
-    if (!std::isfinite(value) || value < -limit || value > limit)
-        return false;
-    if (value == 0.0)
-        value = 0.0; // no "-0"
-    char text[kCoordinateSize];
-    auto [end, error] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed,
-                                      kCoordinateDecimals);
-    if (error != std::errc())
-        return false;
-    while (end > text && end[-1] == '0')
-        --end;
-    if (end > text && end[-1] == '.')
-        --end;
-    *end = '\0';
-    if (std::strcmp(text, "-0") == 0) // a tiny negative value rounded away
-        TextCopy(text, sizeof text, "0");
-    TextCopy(out, sizeof out, text);
-    return true;
-}
-
-bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize]) {
-    const char *begin = nullptr;
-    const char *end = nullptr;
-    Trim(text, &begin, &end);
-    bool plus = begin < end && *begin == '+';
-    if (plus)
-        ++begin;
-    if (begin == end || (plus && *begin == '-') ||
-        (*begin != '-' && *begin != '.' && (*begin < '0' || *begin > '9')))
-        return false; // one sign at most, and no "nan" or "inf"
-    double value = 0;
-    auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (error != std::errc() || stop != end)
-        return false;
-    return FormatCoordinate(value, limit, out);
-}
-
 bool ReadDays(const char *text, uint32_t *days) {
     const char *begin = nullptr;
     const char *end = nullptr;
-    Trim(text, &begin, &end);
+    TrimBlanks(text, &begin, &end);
     if (begin == end) {
         *days = kDefaultDays;
         return true;
@@ -105,7 +51,7 @@ uint32_t ReadSettings(uint32_t settings, MeteocastInstance &instance) {
 
     const char *placeBegin = nullptr;
     const char *placeEnd = nullptr;
-    Trim(place, &placeBegin, &placeEnd);
+    TrimBlanks(place, &placeBegin, &placeEnd);
     std::size_t placeLength = static_cast<std::size_t>(placeEnd - placeBegin);
     if (placeLength >= kPlaceSize)
         return INIT_BAD_SETTINGS; // a name cut short would find another place

@@ -13,15 +13,6 @@ constexpr char kLongitudeKey[] = "longitude";
 constexpr char kPlaceKey[] = "place";
 constexpr char kDaysKey[] = "days";
 
-// A decimal number (optional sign, a point, an exponent; blanks around it
-// allowed) within -limit..limit, written back with at most six decimals,
-// trailing zeros left out ("55.75", "-0.5", "37"); the point is always
-// ".", whatever the locale. False (out untouched) for anything else.
-[[nodiscard]] bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize]);
-
-// The same form for a coordinate the service gave as a number.
-[[nodiscard]] bool FormatCoordinate(double value, double limit, char (&out)[kCoordinateSize]);
-
 // "" gives kDefaultDays; else a whole number 1..kMaxDays. False for
 // anything else.
 [[nodiscard]] bool ReadDays(const char *text, uint32_t *days);

@@ -6,13 +6,7 @@
 
 #include "text.h"
 
-namespace meteocast {
-
 namespace {
-
-// The forecast nests three levels ("daily", then its arrays); deeper
-// values are dropped, so that a hostile reply cannot build a deep tree.
-constexpr int kMaxDepth = 8;
 
 struct ClosedFile {
     void operator()(std::FILE *file) const { std::fclose(file); }
@@ -20,12 +14,12 @@ struct ClosedFile {
 
 } // namespace
 
-Json LoadJsonReply(const char *fileName) noexcept {
+Json LoadJsonReply(const char *fileName, int maxDepth) noexcept {
     try {
         std::unique_ptr<std::FILE, ClosedFile> file(std::fopen(fileName, "rb"));
         if (!file)
             return Json(Json::value_t::discarded);
-        auto shallow = [](int depth, Json::parse_event_t, Json &) { return depth <= kMaxDepth; };
+        auto shallow = [maxDepth](int depth, Json::parse_event_t, Json &) { return depth <= maxDepth; };
         return Json::parse(file.get(), shallow, false);
     } catch (...) {
         return Json(Json::value_t::discarded); // out of memory: no reply
@@ -71,4 +65,3 @@ bool StringText(const Json *value, char *out, std::size_t size) {
     return true;
 }
 
-} // namespace meteocast
