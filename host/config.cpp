@@ -178,10 +178,13 @@ int DisplayKey(Parser &p, const std::string &name, const std::string &value) {
         if (!ParseSuffix(value, &display.suffix, &why))
             return p.fail(why);
         display.suffixGiven = true;
-    } else if (key == "color-ok" || key == "color-stale" || key == "color-error") {
+    } else if (key == "color-ok" || key == "color-stale" || key == "color-error" || key == "color-alert") {
         if (!IsColor(value))
             return p.fail(key + " = '" + CleanText(value, Controls::ToSpace) + "' is not a colour #rrggbb");
-        (key == "color-ok" ? display.colorOk : key == "color-stale" ? display.colorStale : display.colorError) = value;
+        (key == "color-ok"      ? display.colorOk
+         : key == "color-stale" ? display.colorStale
+         : key == "color-error" ? display.colorError
+                                : display.colorAlert) = value;
     } else if (key == "tooltip-lines") {
         unsigned long lines = 0;
         if (!ParseWhole(value, 1, kMaxTooltipLines, &lines))
@@ -196,7 +199,7 @@ int DisplayKey(Parser &p, const std::string &name, const std::string &value) {
         display.icons = static_cast<IconSet>(found - names);
     } else {
         return p.fail("[display] has no key '" + name +
-                      "' (it has units, suffix, color-ok, color-stale, color-error, tooltip-lines and icons)");
+                      "' (it has units, suffix, color-ok, color-stale, color-error, color-alert, tooltip-lines, icons and notify)");
     }
     return 1;
 }
@@ -323,6 +326,7 @@ std::string DisplaySectionText(const DisplayConfig &display) {
                                    : "color-ok = " + display.colorOk + '\n';
     out += "color-stale = " + display.colorStale + '\n';
     out += "color-error = " + display.colorError + '\n';
+    out += "color-alert = " + display.colorAlert + '\n';
     out += "tooltip-lines = " + std::to_string(display.tooltipLines) + '\n';
     out += std::string("icons = ") + kIconSetNames[static_cast<int>(display.icons)] + '\n';
     return out;

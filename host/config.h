@@ -32,6 +32,7 @@ struct DisplayConfig {
     std::string colorOk;
     std::string colorStale = "#e5c07b";
     std::string colorError = "#ff6b6b";
+    std::string colorAlert = "#ff6b6b"; // a severe or extreme warning in force
     unsigned tooltipLines = 30; // lines of a tooltip, 1 to kMaxTooltipLines
     IconSet icons = IconSet::Unicode;
 };

@@ -51,7 +51,7 @@ const std::vector<KnownModule> &KnownModules() {
          "each warning in force as a step of Event, Severity (minor, moderate, severe, extreme), Level "
          "(MeteoAlarm's colour), Area, From, Until, Headline and Description (cut at 280 bytes), the most "
          "severe first, the steps separated by a field \"-\"; with none in force the one field Warnings",
-         "module = alertfeed\nsource = nws\nlatitude = 40.015\nlongitude = -105.27", "{Event} {Severity}",
+         "module = alertfeed\nsource = nws\nlatitude = 40.015\nlongitude = -105.27", "",
          "ALERTFEED_HOST"},
     };
     return kModules;

@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 int OnceCode(const std::vector<const InstanceView *> &views, Format format) {
     for (const InstanceView *view : views) {
-        if (StatusOf(*view) != Status::Ok)
+        if (!Fresh(StatusOf(*view)))
             return format == Format::I3blocks ? kExitI3blocksUrgent : kExitShownError;
     }
     return kExitOk;
