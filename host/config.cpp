@@ -15,6 +15,7 @@
 
 #include <ini.h>
 
+#include "notify/crossing_rule.h"
 #include "setting_checks.h"
 #include "sanitize.h"
 #include "translation.h"
@@ -167,6 +168,35 @@ bool IsColor(const std::string &value) {
            value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
 }
 
+// "alert", "error", both (apart by blanks or commas) or "none".
+bool ParseNotify(const std::string &value, bool *alerts, bool *errors) {
+    bool a = false, e = false, none = false;
+    std::size_t at = 0;
+    while (at < value.size()) {
+        std::size_t begin = value.find_first_not_of(" \t,", at);
+        if (begin == std::string::npos)
+            break;
+        std::size_t end = value.find_first_of(" \t,", begin);
+        std::string word = Lower(value.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (word == "alert")
+            a = true;
+        else if (word == "error")
+            e = true;
+        else if (word == "none")
+            none = true;
+        else
+            return false;
+        at = end == std::string::npos ? value.size() : end;
+    }
+    if (none && (a || e))
+        return false;
+    if (!none && !a && !e)
+        return false;
+    *alerts = a;
+    *errors = e;
+    return true;
+}
+
 int DisplayKey(Parser &p, const std::string &name, const std::string &value) {
     std::string key = Lower(name);
     std::string why;
@@ -191,6 +221,10 @@ int DisplayKey(Parser &p, const std::string &name, const std::string &value) {
             return p.fail("tooltip-lines = '" + CleanText(value, Controls::ToSpace) + "' is not a number from 1 to " +
                           std::to_string(kMaxTooltipLines));
         display.tooltipLines = static_cast<unsigned>(lines);
+    } else if (key == "notify") {
+        if (!ParseNotify(value, &display.notifyAlerts, &display.notifyErrors))
+            return p.fail("notify = '" + CleanText(value, Controls::ToSpace) +
+                          "' is not a list of alert and error (or none)");
     } else if (key == "icons") {
         const auto *names = std::begin(kIconSetNames);
         const auto *found = std::find(names, std::end(kIconSetNames), value);
@@ -255,6 +289,12 @@ int OnKey(void *user, const char *sectionName, const char *name, const char *raw
         instance->moduleOrigin = p.at(p.line);
     } else if (Lower(key) == "template") { // the host's, never the module's
         instance->tmpl = value;
+    } else if (Lower(key) == "notify-when") { // the host's too
+        CrossingRule rule;
+        std::string why;
+        if (!ParseCrossingRule(value, &rule, &why))
+            return p.fail("[" + section + "] notify-when = " + why);
+        instance->notifyWhen = value;
     } else {
         instance->settings.push_back({key, value, p.at(p.line)});
     }
@@ -282,7 +322,7 @@ int OnKeyChecked(void *user, const char *section, const char *name, const char *
             if (twice)
                 p.fail("[" + s.name + "] appears twice");
             else
-                p.config->instances.push_back({s.name, "", p.at(s.line), "", {}, {}});
+                p.config->instances.push_back({s.name, "", p.at(s.line), "", {}, {}, {}});
         }
         p.line = saved;
     }
@@ -329,6 +369,12 @@ std::string DisplaySectionText(const DisplayConfig &display) {
     out += "color-alert = " + display.colorAlert + '\n';
     out += "tooltip-lines = " + std::to_string(display.tooltipLines) + '\n';
     out += std::string("icons = ") + kIconSetNames[static_cast<int>(display.icons)] + '\n';
+    out += std::string("notify = ") +
+           (display.notifyAlerts && display.notifyErrors ? "alert, error"
+            : display.notifyAlerts                      ? "alert"
+            : display.notifyErrors                      ? "error"
+                                                        : "none") +
+           '\n';
     return out;
 }
 

@@ -20,6 +20,7 @@ struct InstanceConfig {
     std::string moduleOrigin; // "FILE:LINE" of the module key
     std::vector<Setting> settings; // in file order
     std::string tmpl; // template =: the instance's short text; empty: the module's
+    std::string notifyWhen; // notify-when =: a rule FIELD OP NUMBER (crossing_rule.h); empty: none
 };
 
 enum class IconSet { Unicode, Nerd, None }; // what {icon} gives
@@ -35,6 +36,8 @@ struct DisplayConfig {
     std::string colorAlert = "#ff6b6b"; // a severe or extreme warning in force
     unsigned tooltipLines = 30; // lines of a tooltip, 1 to kMaxTooltipLines
     IconSet icons = IconSet::Unicode;
+    bool notifyAlerts = false; // notify = alert: each warning that comes into force
+    bool notifyErrors = false; // notify = error: an instance that fails, and recovers
 };
 
 struct NetworkConfig {

@@ -182,6 +182,21 @@ void ApplyNetwork(const NetworkConfig &network) {
     HTTPClntSetDeadline(network.deadlineMs);
 }
 
+// What the run notifies of: [display] notify and each instance's
+// notify-when (read when the file was, so it parses).
+NotifySettings NotifySettingsOf(const HostConfig &config) {
+    NotifySettings notify;
+    notify.alerts = config.display.notifyAlerts;
+    notify.errors = config.display.notifyErrors;
+    for (const InstanceConfig &instance : config.instances) {
+        CrossingRule rule;
+        std::string why;
+        if (!instance.notifyWhen.empty() && ParseCrossingRule(instance.notifyWhen, &rule, &why))
+            notify.rules[instance.name].push_back(rule);
+    }
+    return notify;
+}
+
 int Run(const HostOptions &options, const HostConfig &config, const std::string &baseDir) {
     TempDirectory tempDirectory;
     std::string error;
@@ -207,6 +222,7 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             settings.intervalSeconds = options.intervalSeconds;
             settings.format = options.format;
             settings.prefs = PrefsOf(config.display);
+            settings.notify = NotifySettingsOf(config);
             auto output = std::make_unique<OutputStream>(
                 OutputSettingsFor(options.format, options.shortTemplate, options.once, config));
             code = RunInstances(*instances, *output, settings, cancel.handle(), signals, &abandoned);

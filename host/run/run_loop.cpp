@@ -12,6 +12,7 @@
 
 #include "ask_clock.h"
 #include "click_input.h"
+#include "notify/desktop_notifier.h"
 #include "os2api.h"
 #include "output_writer.h"
 #include "retry_delays.h"
@@ -38,9 +39,33 @@ int OutputFailure(int error) {
     return kExitOutput;
 }
 
+// The notifications of a run: nullptr when none are asked for, or when the
+// session bus cannot be reached (then with one warning, now).
+struct RunNotifications {
+    std::unique_ptr<NotifyWatcher> watcher;
+    std::unique_ptr<DesktopNotifier> notifier;
+
+    void start(const NotifySettings &settings) {
+        if (!settings.any())
+            return;
+        auto sender = std::make_unique<DesktopNotifier>();
+        std::string why;
+        if (!sender->start(&why)) {
+            std::fprintf(stderr, "infohost: %s: %s\n", HostText("warning: no desktop notifications"), why.c_str());
+            return;
+        }
+        watcher = std::make_unique<NotifyWatcher>(settings);
+        notifier = std::move(sender);
+    }
+    void observe(const std::vector<const InstanceView *> &views) {
+        if (watcher)
+            notifier->post(watcher->observe(views));
+    }
+};
+
 // One Update of every instance at once, then the output of them all.
 int RunOnce(WorkerSet &workers, ViewBoard &board, OutputStream &output, const RunSettings &settings,
-            uint32_t cancel) {
+            uint32_t cancel, RunNotifications &notifications) {
     while (!workers.waitEnded(std::chrono::milliseconds(100))) {
         if (Posted(cancel))
             break;
@@ -50,6 +75,7 @@ int RunOnce(WorkerSet &workers, ViewBoard &board, OutputStream &output, const Ru
     std::vector<const InstanceView *> pointers;
     for (const InstanceView &view : views)
         pointers.push_back(&view);
+    notifications.observe(pointers);
     int error = WriteOutput(output.round(pointers, std::time(nullptr)));
     if (error == EPIPE)
         return kExitOk; // the bar went away: end as on a signal
@@ -108,8 +134,15 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
     std::unique_ptr<OutputWriter> writer;
     std::string error;
     int code = kExitOk;
+    // Held by pointer like the board: an abandoned writer may still post.
+    auto notifications = std::make_unique<RunNotifications>();
+    notifications->start(settings.notify);
     if (!settings.once) {
         writer = std::make_unique<OutputWriter>(*board, output, cancel);
+        if (notifications->watcher)
+            writer->observeWith([n = notifications.get()](const std::vector<const InstanceView *> &views) {
+                n->observe(views);
+            });
         if (!writer->start(&error))
             return Fail(kExitHost, error);
     }
@@ -117,7 +150,7 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
         DosPostEventSem(cancel);
         code = Fail(kExitHost, error);
     } else if (settings.once) {
-        code = RunOnce(*workers, *board, output, settings, cancel);
+        code = RunOnce(*workers, *board, output, settings, cancel, *notifications);
     } else {
         signals.refreshTo(workers.get());
         ClickInput clicks;
@@ -137,6 +170,12 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
             writer.release(); // its thread may still touch it and the board
             *abandoned = true;
         }
+    }
+    if (notifications->notifier) {
+        if (*abandoned)
+            notifications.release();
+        else
+            notifications->notifier->finish(Clock::now() + std::chrono::milliseconds(kNotifyEndMs));
     }
     if (stuck > 0)
         workers.release();

@@ -11,6 +11,7 @@
 
 #include "cancel_signal.h"
 #include "instances.h"
+#include "notify/notify_events.h"
 #include "output.h"
 
 struct RunSettings {
@@ -18,6 +19,7 @@ struct RunSettings {
     unsigned intervalSeconds = 0; // 0: at the start of every minute
     Format format = Format::Text;
     DisplayPrefs prefs{};
+    NotifySettings notify; // nothing to notify: no bus is asked
 };
 
 // How long the end of a run waits for the workers to leave their module
@@ -25,6 +27,8 @@ struct RunSettings {
 // of the signal.
 constexpr unsigned kWorkerEndMs = 600;
 constexpr unsigned kWriterEndMs = 250;
+// Then for the notifications still queued (a --once run's above all).
+constexpr unsigned kNotifyEndMs = 150;
 
 // The exit code of the run (see ExitCode). *abandoned: a worker was still
 // inside a module call when the run ended; its instance got no Done, and
