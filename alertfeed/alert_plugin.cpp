@@ -7,6 +7,8 @@
 #include "download_cycle.h"
 #include "ecshttp.h"
 #include "hourly_schedule.h"
+#include "host_translation.h"
+#include "place_lookup.h"
 #include "reply_reader.h"
 #include "request_address.h"
 #include "request_headers.h"
@@ -14,7 +16,7 @@
 
 namespace alertfeed {
 
-ModuleState gModule = {nullptr, "", "", std::time};
+ModuleState gModule = {nullptr, "", "", "", std::time};
 
 namespace {
 
@@ -45,6 +47,26 @@ void Read(void *block, char *fileName) {
             ReadNwsReply(&instance, fileName);
     } catch (...) {
         instance.recordCount = 0; // out of memory: no data
+    }
+}
+
+uint32_t PreparePlace(void *block, char *url, uint32_t size) {
+    return ComposePlaceAddress(url, size, gModule.placePrefix, Instance(block).place);
+}
+
+void ReadPlace(void *block, char *fileName) {
+    AlertfeedInstance &instance = Instance(block);
+    try {
+        instance.recordCount = 0;
+        if (ReadPlaceReply(fileName, instance.latitude, instance.longitude) == PlaceReply::NotFound) {
+            char text[64];
+            TranslateInto(gModule.host, kPlaceNotFound, text, sizeof text);
+            StoreAreaError(ErrorArea{&instance.errorFlag, instance.area.errorText, kRecordAreaSize,
+                                     &instance.recordCount},
+                           text);
+        }
+    } catch (...) {
+        instance.latitude[0] = '\0';
     }
 }
 
@@ -96,15 +118,31 @@ uint32_t Store(void *block, uint32_t settings) {
     return 0;
 }
 
+namespace {
+
+uint32_t Download(AlertfeedInstance &instance, uint32_t cancelSem, uint32_t (*prepare)(void *, char *, uint32_t),
+                  void (*read)(void *, char *)) {
+    ErrorArea area{&instance.errorFlag, instance.area.errorText, kRecordAreaSize, &instance.recordCount};
+    DownloadCycle cycle = AreaFileCycle(gModule.host, &instance, instance.headers, prepare, read, &area);
+    cycle.fileLimit = kReplyLimit;
+    cycle.refusal = ReadRefusal;
+    return RunDownloadCycle(cycle, cancelSem);
+}
+
+} // namespace
+
+// A place is looked up until that has succeeded once; the warnings follow
+// in the same Update.
 uint32_t Update(void *block, uint32_t cancelSem) {
     AlertfeedInstance &instance = Instance(block);
     if (!HourlyScheduleDue(&instance.lastFetch))
         return 0;
-    ErrorArea area{&instance.errorFlag, instance.area.errorText, kRecordAreaSize, &instance.recordCount};
-    DownloadCycle cycle = AreaFileCycle(gModule.host, &instance, instance.headers, Prepare, Read, &area);
-    cycle.fileLimit = kReplyLimit;
-    cycle.refusal = ReadRefusal;
-    return RunDownloadCycle(cycle, cancelSem);
+    if (instance.source == Source::Nws && instance.latitude[0] == '\0') {
+        uint32_t lookedUp = Download(instance, cancelSem, PreparePlace, ReadPlace);
+        if (instance.latitude[0] == '\0')
+            return lookedUp;
+    }
+    return Download(instance, cancelSem, Prepare, Read);
 }
 
 } // namespace alertfeed

@@ -1,5 +1,6 @@
 // alertfeed: the official weather warnings in force for one place, from
-// the US National Weather Service (a point's active alerts) or MeteoAlarm
+// the US National Weather Service (a point's active alerts; the point
+// given, or a place name looked up once as meteocast does) or MeteoAlarm
 // (a country's feed, filtered to one region), downloaded hourly.
 //
 // This header holds the instance record that the host allocates, the
@@ -26,6 +27,7 @@ constexpr uint32_t kHeadlineSize = 256;
 // whole bulletin.
 constexpr uint32_t kDescriptionLimit = 280;
 constexpr uint32_t kDescriptionSize = kDescriptionLimit + 4;
+constexpr uint32_t kPlaceSize = 64;     // a place name of at most 63 bytes
 constexpr uint32_t kCountrySize = 48;   // "united-kingdom"
 constexpr uint32_t kRegionSize = 128;   // an area name or a geocode
 constexpr uint32_t kLanguageSize = 12;  // "en", "de-DE"
@@ -62,7 +64,8 @@ constexpr uint32_t kRecordAreaSize = sizeof(WarningRecords); // the records, or 
 // The PluginInstance block of alertfeed; the host allocates sizeof bytes.
 struct AlertfeedInstance {
     Source source;
-    char latitude[kCoordinateSize];  // NWS
+    char place[kPlaceSize];          // NWS: "" when the coordinates were given
+    char latitude[kCoordinateSize];  // NWS: "" until the place has been looked up
     char longitude[kCoordinateSize];
     char country[kCountrySize];      // MeteoAlarm: the feed's country name
     char region[kRegionSize];        // MeteoAlarm: an area name or an EMMA_ID/NUTS code
@@ -84,6 +87,7 @@ struct ModuleState {
     const HostServices *host;  // slot 0 translates the module's words
     char nwsPrefix[320];        // "https://api.weather.gov/alerts/active"
     char meteoAlarmPrefix[320]; // "https://feeds.meteoalarm.org/api/v1/warnings/feeds-"
+    char placePrefix[320];      // the place look-up's, as meteocast's
     std::time_t (*clock)(std::time_t *); // std::time; a test's own clock
 };
 extern ModuleState gModule;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "place_lookup.h"
 #include "query_value.h"
 #include "service_host.h"
 #include "text.h"
@@ -22,19 +23,10 @@ bool NwsCoordinate(const char *text, double limit, char (&out)[kCoordinateSize])
     return error == std::errc() && *stop == '\0' && FormatCoordinate(value, limit, out, kNwsDecimals);
 }
 
-// Appends text as it stands; false (url "") when it does not fit.
-bool AppendPlain(char *url, uint32_t size, const char *text) {
-    std::size_t before = strnlen(url, size);
-    if (TextAppend(url, size, text) != before + std::strlen(text)) {
-        url[0] = '\0';
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void MakeAddressPrefixes(ModuleState &state, const char *override) {
+    MakePlacePrefix(state.placePrefix, sizeof state.placePrefix, override);
     bool local = IsServiceHost(override);
     const char *scheme = local ? "http" : "https";
     TextFormat(state.nwsPrefix, sizeof state.nwsPrefix, "%s://%s%s", scheme, local ? override : kNwsHost, kNwsPath);
@@ -51,15 +43,15 @@ uint32_t ComposeAlertAddress(char *url, uint32_t size, const ModuleState &state,
         return 0;
     url[0] = '\0';
     if (instance.source == Source::MeteoAlarm) {
-        bool fits = AppendPlain(url, size, state.meteoAlarmPrefix) && AppendQueryValue(url, size, instance.country);
+        bool fits = AppendAddressText(url, size, state.meteoAlarmPrefix) && AppendQueryValue(url, size, instance.country);
         return fits ? 1 : 0;
     }
     char latitude[kCoordinateSize];
     char longitude[kCoordinateSize];
     if (!NwsCoordinate(instance.latitude, 90.0, latitude) || !NwsCoordinate(instance.longitude, 180.0, longitude))
         return 0;
-    bool fits = AppendPlain(url, size, state.nwsPrefix) && AppendPlain(url, size, "?point=") &&
-                AppendPlain(url, size, latitude) && AppendPlain(url, size, ",") && AppendPlain(url, size, longitude);
+    bool fits = AppendAddressText(url, size, state.nwsPrefix) && AppendAddressText(url, size, "?point=") &&
+                AppendAddressText(url, size, latitude) && AppendAddressText(url, size, ",") && AppendAddressText(url, size, longitude);
     return fits ? 1 : 0;
 }
 

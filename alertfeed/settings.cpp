@@ -75,6 +75,7 @@ uint32_t ReadSettings(uint32_t settings, AlertfeedInstance &instance) {
     if (!Setting(settings, kSourceKey, source, sizeof source) ||
         !Setting(settings, kLatitudeKey, latitude, sizeof latitude) ||
         !Setting(settings, kLongitudeKey, longitude, sizeof longitude) ||
+        !Setting(settings, kPlaceKey, instance.place, sizeof instance.place) ||
         !Setting(settings, kCountryKey, instance.country, sizeof instance.country) ||
         !Setting(settings, kRegionKey, instance.region, sizeof instance.region) ||
         !Setting(settings, kLanguageKey, instance.language, sizeof instance.language) ||
@@ -84,6 +85,8 @@ uint32_t ReadSettings(uint32_t settings, AlertfeedInstance &instance) {
         return INIT_BAD_SETTINGS;
     if (std::strcmp(source, "nws") == 0) {
         instance.source = Source::Nws;
+        if (latitude[0] == '\0' && longitude[0] == '\0' && instance.place[0] != '\0')
+            return INIT_READY; // looked up at the first download
         if (!ReadCoordinate(latitude, kLatitudeLimit, instance.latitude) ||
             !ReadCoordinate(longitude, kLongitudeLimit, instance.longitude)) {
             instance.latitude[0] = instance.longitude[0] = '\0';
@@ -105,6 +108,7 @@ void StoreSettings(const AlertfeedInstance &instance, uint32_t settings) {
     };
     if (instance.source == Source::Nws) {
         set(kSourceKey, "nws");
+        set(kPlaceKey, instance.place);
         set(kLatitudeKey, instance.latitude);
         set(kLongitudeKey, instance.longitude);
     } else {

@@ -40,11 +40,13 @@ const std::vector<KnownModule> &KnownModules() {
          {{"source", 0, "nws or meteoalarm"},
           {"latitude", 0, "decimal degrees from -90 to 90, with longitude (source = nws)"},
           {"longitude", 0, "decimal degrees from -180 to 180, with latitude (source = nws)"},
+          {"place", 0, "a place name of at most 63 bytes, looked up once (source = nws)"},
           {"country", 47, "the feed's country name, such as germany (source = meteoalarm)"},
           {"region", 127, "an area name or its EMMA_ID or NUTS code (source = meteoalarm)"},
           {"language", 11, "a language tag such as en (source = meteoalarm)"},
           {"contact", 127, "an e-mail or web address for the User-Agent, without parentheses"}},
-         "source: nws (with latitude and longitude in decimal degrees) or meteoalarm (with country, the feed's "
+         "source: nws (with latitude and longitude in decimal degrees, or place, a name looked up once as "
+         "meteocast does) or meteoalarm (with country, the feed's "
          "name such as germany, and region, an area name as the national service writes it or its EMMA_ID or "
          "NUTS code; language picks the feed's texts in that language, such as en); contact: your address, "
          "sent in the User-Agent as the services ask",

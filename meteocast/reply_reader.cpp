@@ -24,8 +24,6 @@ constexpr double kWindSpeedLimit = 1000.0; // m/s
 constexpr double kBearingLimit = 360.0;
 constexpr double kPressureLimit = 2000.0; // hPa
 constexpr double kMmHgPerHpa = 0.750062;
-constexpr double kLatitudeLimit = 90.0;
-constexpr double kLongitudeLimit = 180.0;
 
 void Translate(const char *english, char *out, uint32_t size) {
     TranslateInto(gModule.host, english, out, size);
@@ -132,28 +130,6 @@ void ReadForecastReply(MeteocastInstance *instance, const char *fileName) {
     for (uint32_t i = 0; i < days; ++i)
         ReadDay(daily, i, country, records.days[i]);
     instance->recordCount = 1 + days;
-}
-
-PlaceReply ReadPlaceReply(const char *fileName, char (&latitude)[kCoordinateSize],
-                          char (&longitude)[kCoordinateSize]) {
-    Json reply = LoadJsonReply(fileName);
-    if (!reply.is_object())
-        return PlaceReply::Unreadable;
-    const Json *results = Member(&reply, "results");
-    if (results == nullptr || (results->is_array() && results->empty()))
-        return PlaceReply::NotFound; // the service leaves "results" out when nothing matches
-    const Json *best = Element(results, 0);
-    double north = 0;
-    double east = 0;
-    char lat[kCoordinateSize];
-    char lon[kCoordinateSize];
-    if (!NumberIn(Member(best, "latitude"), -kLatitudeLimit, kLatitudeLimit, &north) ||
-        !NumberIn(Member(best, "longitude"), -kLongitudeLimit, kLongitudeLimit, &east) ||
-        !FormatCoordinate(north, kLatitudeLimit, lat) || !FormatCoordinate(east, kLongitudeLimit, lon))
-        return PlaceReply::Unreadable;
-    TextCopy(latitude, sizeof latitude, lat);
-    TextCopy(longitude, sizeof longitude, lon);
-    return PlaceReply::Found;
 }
 
 bool ReadServiceReason(const char *fileName, char *text, uint32_t size) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "meteocast_state.h"
+#include "place_lookup.h"
 
 namespace meteocast {
 
@@ -16,15 +17,9 @@ namespace meteocast {
 // host shows that there was no data.
 void ReadForecastReply(MeteocastInstance *instance, const char *fileName);
 
-enum class PlaceReply {
-    Found,     // latitude and longitude hold the best match
-    NotFound,  // a look-up reply without a match
-    Unreadable // not the reply of a look-up
-};
-
-// The coordinates of the first of "results", in the form of the settings.
-PlaceReply ReadPlaceReply(const char *fileName, char (&latitude)[kCoordinateSize],
-                          char (&longitude)[kCoordinateSize]);
+// The place look-up's reply (place_lookup.h), as the frame reads it.
+using ::PlaceReply;
+using ::ReadPlaceReply;
 
 // The "reason" of an {"error": true, "reason": ...} reply, cut to size;
 // false when the file holds no such reply.

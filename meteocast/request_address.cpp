@@ -11,7 +11,6 @@ namespace meteocast {
 namespace {
 
 constexpr char kForecastPath[] = "/v1/forecast";
-constexpr char kPlacePath[] = "/v1/search";
 
 // What the forecast asks for besides the coordinates and the days.
 constexpr char kForecastQuery[] =
@@ -22,25 +21,14 @@ constexpr char kForecastQuery[] =
 
 static_assert(kPrefixSize > sizeof "https://" + sizeof kPlaceHost + kMaxServiceHost + sizeof kForecastPath);
 
-// Appends text as it stands; false (url "") when it does not fit.
-bool AppendPlain(char *url, uint32_t size, const char *text) {
-    std::size_t before = strnlen(url, size);
-    if (TextAppend(url, size, text) != before + std::strlen(text)) {
-        url[0] = '\0';
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void MakeAddressPrefixes(char *forecastPrefix, char *placePrefix, const char *override) {
+    MakePlacePrefix(placePrefix, kPrefixSize, override);
     if (IsServiceHost(override)) {
         TextFormat(forecastPrefix, kPrefixSize, "http://%s%s", override, kForecastPath);
-        TextFormat(placePrefix, kPrefixSize, "http://%s%s", override, kPlacePath);
     } else {
         TextFormat(forecastPrefix, kPrefixSize, "https://%s%s", kForecastHost, kForecastPath);
-        TextFormat(placePrefix, kPrefixSize, "https://%s%s", kPlaceHost, kPlacePath);
     }
 }
 
@@ -55,19 +43,10 @@ uint32_t ComposeForecastAddress(char *url, uint32_t size, const char *prefix, co
     url[0] = '\0';
     char daysText[12];
     TextFormat(daysText, sizeof daysText, "%u", days);
-    bool fits = AppendPlain(url, size, prefix) && AppendPlain(url, size, "?latitude=") &&
-                AppendQueryValue(url, size, latitude) && AppendPlain(url, size, "&longitude=") &&
-                AppendQueryValue(url, size, longitude) && AppendPlain(url, size, kForecastQuery) &&
-                AppendPlain(url, size, daysText);
-    return fits ? 1 : 0;
-}
-
-uint32_t ComposePlaceAddress(char *url, uint32_t size, const char *prefix, const char *place) {
-    if (size == 0)
-        return 0;
-    url[0] = '\0';
-    bool fits = AppendPlain(url, size, prefix) && AppendPlain(url, size, "?name=") &&
-                AppendQueryValue(url, size, place) && AppendPlain(url, size, "&count=1");
+    bool fits = AppendAddressText(url, size, prefix) && AppendAddressText(url, size, "?latitude=") &&
+                AppendQueryValue(url, size, latitude) && AppendAddressText(url, size, "&longitude=") &&
+                AppendQueryValue(url, size, longitude) && AppendAddressText(url, size, kForecastQuery) &&
+                AppendAddressText(url, size, daysText);
     return fits ? 1 : 0;
 }
 

@@ -6,10 +6,11 @@
 
 #include <cstdint>
 
+#include "place_lookup.h"
+
 namespace meteocast {
 
 constexpr char kForecastHost[] = "api.open-meteo.com";
-constexpr char kPlaceHost[] = "geocoding-api.open-meteo.com";
 constexpr char kServiceHome[] = "https://open-meteo.com/";
 constexpr char kHostOverrideVariable[] = "METEOCAST_HOST";
 
@@ -28,8 +29,5 @@ void MakeAddressPrefixesFromEnvironment(char *forecastPrefix, char *placePrefix)
 [[nodiscard]] uint32_t ComposeForecastAddress(char *url, uint32_t size, const char *prefix, const char *latitude,
                                               const char *longitude, uint32_t days);
 
-// The look-up of the place name, its best match only. 0 when the address
-// does not fit (url is then ""), else 1.
-[[nodiscard]] uint32_t ComposePlaceAddress(char *url, uint32_t size, const char *prefix, const char *place);
 
 } // namespace meteocast

@@ -50,6 +50,30 @@ TEST(AlertfeedInfohost, NwsPointWithTwoWarnings) {
         << requests[0];
 }
 
+TEST(AlertfeedInfohost, LooksUpThePlaceAndStoresItsCoordinates) {
+    const std::string place = R"({"results": [{"name": "Boulder", "latitude": 40.01499, "longitude": -105.27055}]})";
+    loopback::Server server{std::vector<loopback::Script>{{loopback::Step::send(loopback::response(200, "OK", place))},
+                                                          {loopback::Step::send(Ok("alertfeed/nws_none.json"))}}};
+
+    HostRun run = RunInfohost({"--once", "alertfeed", "source=nws", "place=Boulder", "--store"}, Env(server));
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Warnings: none in force\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("place = Boulder\nlatitude = 40.01499\nlongitude = -105.27055\n"), std::string::npos)
+        << run.out;
+    std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].rfind("GET /v1/search?name=Boulder&count=1 HTTP/1.1\r\n", 0), 0u) << requests[0];
+    EXPECT_EQ(requests[1].rfind("GET /alerts/active?point=40.015,-105.2706 HTTP/1.1\r\n", 0), 0u) << requests[1];
+}
+
+TEST(AlertfeedInfohost, APlaceTheServiceDoesNotKnow) {
+    loopback::Server server{loopback::Script{loopback::Step::send(loopback::response(200, "OK", "{}"))}};
+    HostRun run = RunInfohost({"--once", "alertfeed", "source=nws", "place=Nowhere"}, Env(server));
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.out.find("Place not found"), std::string::npos) << run.out;
+}
+
 TEST(AlertfeedInfohost, MeteoAlarmFeedFilteredToTheRegion) {
     loopback::Server server{loopback::Script{loopback::Step::send(Ok("alertfeed/meteoalarm_germany.json"))}};
 

@@ -43,6 +43,11 @@ const SettingsCase kSettings[] = {
     {"MeteoAlarmTwoWordCountry", {{"source", "meteoalarm"}, {"country", "united-kingdom"}, {"region", "UK001"}},
      INIT_READY, {{"source", "meteoalarm"}, {"country", "united-kingdom"}, {"region", "UK001"}},
      "https://feeds.meteoalarm.org/api/v1/warnings/feeds-united-kingdom"},
+    {"NwsPlace", {{"source", "nws"}, {"place", " Boulder "}}, INIT_READY, {{"source", "nws"}, {"place", "Boulder"}},
+     ""},
+    {"NwsPlaceTooLong", {{"source", "nws"}, {"place", std::string(64, 'x')}}, INIT_BAD_SETTINGS, {}},
+    {"NwsPlaceWithOneCoordinate", {{"source", "nws"}, {"place", "Boulder"}, {"latitude", "40"}}, INIT_BAD_SETTINGS,
+     {}},
     {"NoSource", {{"latitude", "40"}, {"longitude", "-105"}}, INIT_BAD_SETTINGS, {}},
     {"UnknownSource", {{"source", "dwd"}, {"latitude", "40"}, {"longitude", "-105"}}, INIT_BAD_SETTINGS, {}},
     {"NwsWithoutLongitude", {{"source", "nws"}, {"latitude", "40"}}, INIT_BAD_SETTINGS, {}},
@@ -80,8 +85,8 @@ TEST_P(Settings, AreReadStoredAndAsked) {
     ModuleState state{};
     MakeAddressPrefixes(state, nullptr);
     char url[512];
-    ASSERT_EQ(ComposeAlertAddress(url, sizeof url, state, instance), 1u);
-    EXPECT_STREQ(url, GetParam().address);
+    ASSERT_EQ(ComposeAlertAddress(url, sizeof url, state, instance), GetParam().address[0] != '\0' ? 1u : 0u);
+    EXPECT_STREQ(url, GetParam().address); // a place not yet looked up asks nothing
 }
 
 INSTANTIATE_TEST_SUITE_P(Alertfeed, Settings, testing::ValuesIn(kSettings),
