@@ -9,7 +9,7 @@
 #include "hourly_schedule.h"
 #include "host_translation.h"
 #include "place_lookup.h"
-#include "reply_reader.h"
+#include "warning_reader.h"
 #include "request_address.h"
 #include "request_headers.h"
 #include "settings.h"

@@ -11,7 +11,7 @@
 #include "alertfeed_state.h"
 #include "document_file.h"
 #include "ecshttp.h"
-#include "reply_reader.h"
+#include "warning_reader.h"
 #include "terminated.h"
 
 namespace {

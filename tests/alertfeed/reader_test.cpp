@@ -10,7 +10,7 @@
 #include "alert_plugin.h"
 #include "alertfeed_state.h"
 #include "loopback_server.h"
-#include "reply_reader.h"
+#include "warning_reader.h"
 #include "test_host.h"
 #include "warning_list.h"
 #include "warning_time.h"

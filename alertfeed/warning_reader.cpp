@@ -1,4 +1,4 @@
-#include "reply_reader.h"
+#include "warning_reader.h"
 
 #include <cstring>
 #include <strings.h>
