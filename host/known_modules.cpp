@@ -37,14 +37,14 @@ const std::vector<KnownModule> &KnownModules() {
          "weather data by Open-Meteo.com (CC BY 4.0)",
          "module = meteocast\nlatitude = 55.75\nlongitude = 37.62", "{Temperature} {Conditions}", "METEOCAST_HOST"},
         {"alertfeed",
-         {{"source", 0, "nws or meteoalarm"},
+         {{"source", 0, "nws with latitude and longitude (or place), or meteoalarm with country and region"},
           {"latitude", 0, "decimal degrees from -90 to 90, with longitude (source = nws)"},
           {"longitude", 0, "decimal degrees from -180 to 180, with latitude (source = nws)"},
           {"place", 0, "a place name of at most 63 bytes, looked up once (source = nws)"},
-          {"country", 47, "the feed's country name, such as germany (source = meteoalarm)"},
-          {"region", 127, "an area name or its EMMA_ID or NUTS code (source = meteoalarm)"},
-          {"language", 11, "a language tag such as en (source = meteoalarm)"},
-          {"contact", 127, "an e-mail or web address for the User-Agent, without parentheses"}},
+          {"country", 0, "the feed's country name of at most 47 bytes, such as germany (source = meteoalarm)"},
+          {"region", 0, "an area name or its EMMA_ID or NUTS code, at most 127 bytes (source = meteoalarm)"},
+          {"language", 0, "a language tag such as en, at most 11 bytes (source = meteoalarm)"},
+          {"contact", 0, "an e-mail or web address for the User-Agent, at most 127 bytes of printable ASCII without parentheses"}},
          "source: nws (with latitude and longitude in decimal degrees, or place, a name looked up once as "
          "meteocast does) or meteoalarm (with country, the feed's "
          "name such as germany, and region, an area name as the national service writes it or its EMMA_ID or "

@@ -131,7 +131,8 @@ class AlertStatus : public testing::TestWithParam<BarCase> {};
 TEST_P(AlertStatus, ShowsInTheBar) {
     loopback::Server server{loopback::Script{loopback::Step::send(Ok("alertfeed/nws_extreme.json"))}};
     std::vector<std::string> args = Args(Args({"--once"}, GetParam().format), Args({"--instance", "miami"}, {}));
-    std::string config = testing::TempDir() + "/alertfeed-status.ini";
+    // One file per case: ctest runs the cases side by side.
+    std::string config = testing::TempDir() + "/alertfeed-status-" + GetParam().name + ".ini";
     {
         FILE *file = std::fopen(config.c_str(), "w");
         ASSERT_NE(file, nullptr);
