@@ -2,7 +2,10 @@
 // loopback server that ALERTFEED_HOST names: the steps, the one field of
 // none in force, the refusal's own reason, and the status alert in the bar
 // formats.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -131,8 +134,10 @@ class AlertStatus : public testing::TestWithParam<BarCase> {};
 TEST_P(AlertStatus, ShowsInTheBar) {
     loopback::Server server{loopback::Script{loopback::Step::send(Ok("alertfeed/nws_extreme.json"))}};
     std::vector<std::string> args = Args(Args({"--once"}, GetParam().format), Args({"--instance", "miami"}, {}));
-    // One file per case: ctest runs the cases side by side.
-    std::string config = testing::TempDir() + "/alertfeed-status-" + GetParam().name + ".ini";
+    // A folder of the case's own: ctest runs the cases side by side.
+    char folder[] = "/tmp/alertfeed-status-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string config = std::string(folder) + "/config.ini";
     {
         FILE *file = std::fopen(config.c_str(), "w");
         ASSERT_NE(file, nullptr);
@@ -142,6 +147,8 @@ TEST_P(AlertStatus, ShowsInTheBar) {
     args = Args({"--config", config}, args);
 
     HostRun run = RunInfohost(args, Env(server));
+    std::remove(config.c_str());
+    rmdir(folder);
 
     for (const std::string &expected : GetParam().expected)
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
