@@ -10,8 +10,9 @@
 namespace alertfeed {
 
 // The bytes a reply file may reach: a point's alerts are a few KiB, a busy
-// country's feed a few hundred.
-constexpr uint32_t kReplyLimit = 1024 * 1024;
+// country's feed (hundreds of warnings, each in two languages) can pass a
+// MiB.
+constexpr uint32_t kReplyLimit = 4 * 1024 * 1024;
 
 const PluginInfo *GetInfo();
 void InitModule(const HostServices *host);

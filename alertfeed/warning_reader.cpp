@@ -16,6 +16,10 @@ namespace {
 // MeteoAlarm nests a geocode's value ten levels down (warnings, alert,
 // info, area, geocode); anything deeper is dropped while parsing.
 constexpr int kMaxDepth = 12;
+// A country's feed of some hundred warnings in two languages holds tens of
+// thousands of values; past this many the rest is dropped, which keeps the
+// tree of the densest reply the file limit lets in near 30 MiB.
+constexpr std::size_t kMaxValues = 250000;
 
 std::time_t Now() {
     return gModule.clock != nullptr ? gModule.clock(nullptr) : std::time(nullptr);
@@ -179,7 +183,7 @@ int32_t AwarenessLevel(const char *text) {
 
 void ReadNwsReply(AlertfeedInstance *instance, const char *fileName) {
     instance->recordCount = 0;
-    Json reply = LoadJsonReply(fileName, kMaxDepth);
+    Json reply = LoadJsonReply(fileName, kMaxDepth, kMaxValues);
     const Json *features = Member(&reply, "features");
     if (features == nullptr || !features->is_array())
         return;
@@ -204,7 +208,7 @@ void ReadNwsReply(AlertfeedInstance *instance, const char *fileName) {
 
 void ReadMeteoAlarmReply(AlertfeedInstance *instance, const char *fileName) {
     instance->recordCount = 0;
-    Json reply = LoadJsonReply(fileName, kMaxDepth);
+    Json reply = LoadJsonReply(fileName, kMaxDepth, kMaxValues);
     const Json *warnings = Member(&reply, "warnings");
     if (warnings == nullptr || !warnings->is_array())
         return;

@@ -14,13 +14,20 @@ struct ClosedFile {
 
 } // namespace
 
-Json LoadJsonReply(const char *fileName, int maxDepth) noexcept {
+Json LoadJsonReply(const char *fileName, int maxDepth, std::size_t maxValues) noexcept {
     try {
         std::unique_ptr<std::FILE, ClosedFile> file(std::fopen(fileName, "rb"));
         if (!file)
             return Json(Json::value_t::discarded);
-        auto shallow = [maxDepth](int depth, Json::parse_event_t, Json &) { return depth <= maxDepth; };
-        return Json::parse(file.get(), shallow, false);
+        std::size_t values = 0;
+        auto bounded = [maxDepth, maxValues, &values](int depth, Json::parse_event_t event, Json &) {
+            if (depth > maxDepth)
+                return false;
+            bool counts = event == Json::parse_event_t::value || event == Json::parse_event_t::object_start ||
+                          event == Json::parse_event_t::array_start;
+            return maxValues == 0 || !counts || ++values <= maxValues;
+        };
+        return Json::parse(file.get(), bounded, false);
     } catch (...) {
         return Json(Json::value_t::discarded); // out of memory: no reply
     }

@@ -13,9 +13,11 @@ using Json = nlohmann::json;
 // The document in the file; a discarded value when the file cannot be
 // read or is not JSON. Arrays and objects nested deeper than maxDepth
 // (deeper than the service ever nests) are dropped while parsing, so that
-// a hostile reply cannot build a deep tree. Throws nothing.
+// a hostile reply cannot build a deep tree; with maxValues, every value
+// after that many (objects and arrays counted as one each) is dropped too,
+// so that a large reply cannot build a wide one. Throws nothing.
 constexpr int kDefaultJsonDepth = 8; // meteocast's forecast nests three levels
-Json LoadJsonReply(const char *fileName, int maxDepth = kDefaultJsonDepth) noexcept;
+Json LoadJsonReply(const char *fileName, int maxDepth = kDefaultJsonDepth, std::size_t maxValues = 0) noexcept;
 
 // The member key of value when value is an object that has it, else
 // nullptr.

@@ -11,7 +11,7 @@ using testhost::Fields;
 constexpr std::size_t kFileLimit = 1u << 20; // the temporary file's limit (the cycle's kFileLimit)
 constexpr std::size_t kMemoryLimit = 4095;   // the memory buffer's
 constexpr std::size_t kReplyLimit = 64u << 10; // meteocast's reply file
-constexpr std::size_t kAlertReplyLimit = 1u << 20; // alertfeed's
+constexpr std::size_t kAlertReplyLimit = 4u << 20; // alertfeed's
 
 std::string Forecast() {
     return loopback::fixture("sixcast/forecast.xml");
