@@ -16,14 +16,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Starts argv with env added and standard output into outPath.
-pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &outPath) {
+// Starts argv with env added and standard output (with errorsToo its
+// standard error as well) into outPath.
+pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &outPath,
+            bool errorsToo = false) {
     pid_t pid = fork();
     if (pid != 0)
         return pid;
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) {
         dup2(out, STDOUT_FILENO);
+        if (errorsToo)
+            dup2(out, STDERR_FILENO);
         close(out);
     }
     for (const std::string &entry : env)
@@ -77,7 +81,7 @@ PrivateBus::PrivateBus(bool recorder) {
            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
     daemon_ = Spawn({"dbus-daemon", "--config-file=" + folder_ + "/bus.conf", "--nofork", "--nopidfile"}, {},
-                    folder_ + "/daemon.out");
+                    folder_ + "/daemon.out", true); // its notes on limits it may not raise
     struct stat info {};
     if (!WaitFor(5000, [&] { return stat(socket.c_str(), &info) == 0; }))
         return;
