@@ -15,7 +15,8 @@ constexpr uint32_t kCallTimeoutMs = 2000; // a notification service that does no
 } // namespace
 
 DesktopNotifier::~DesktopNotifier() {
-    finish(Clock::now());
+    // An idle thread ends at once; one inside a call gets the call's time.
+    finish(Clock::now() + std::chrono::milliseconds(kCallTimeoutMs + 100));
 }
 
 bool DesktopNotifier::start(std::string *error) {
@@ -66,9 +67,9 @@ void DesktopNotifier::post(std::vector<Notification> notifications) {
     changed_.notify_all();
 }
 
-void DesktopNotifier::finish(Clock::time_point deadline) {
+bool DesktopNotifier::finish(Clock::time_point deadline) {
     if (!thread_.joinable())
-        return;
+        return true;
     std::unique_lock<std::mutex> guard(lock_);
     changed_.wait_until(guard, deadline, [this] { return queue_.empty() && idle_; });
     stopping_ = true;
@@ -82,6 +83,7 @@ void DesktopNotifier::finish(Clock::time_point deadline) {
         thread_.detach(); // inside a call: the process ends without it
     }
     bus_ = nullptr;
+    return ended;
 }
 
 void DesktopNotifier::run() {

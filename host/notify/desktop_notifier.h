@@ -20,7 +20,7 @@ class DesktopNotifier {
     using Clock = std::chrono::steady_clock;
 
     DesktopNotifier() = default;
-    ~DesktopNotifier(); // finish(now)
+    ~DesktopNotifier(); // finish, waiting at most for a call under way
     DesktopNotifier(const DesktopNotifier &) = delete;
     DesktopNotifier &operator=(const DesktopNotifier &) = delete;
 
@@ -29,9 +29,10 @@ class DesktopNotifier {
     bool start(std::string *error);
     // Queues notifications; never blocks on the bus.
     void post(std::vector<Notification> notifications);
-    // Sends what is queued until deadline, then ends the thread (left to
-    // the end of the process when a call is still under way).
-    void finish(Clock::time_point deadline);
+    // Sends what is queued until deadline, then ends the thread. False
+    // when a call was still under way: the thread is left to the end of
+    // the process, and this object must be too.
+    bool finish(Clock::time_point deadline);
 
   private:
     void run();

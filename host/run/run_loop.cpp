@@ -172,10 +172,10 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
         }
     }
     if (notifications->notifier) {
-        if (*abandoned)
+        // A writer left behind may still post; a call still under way
+        // keeps the sender's thread.
+        if (*abandoned || !notifications->notifier->finish(Clock::now() + std::chrono::milliseconds(kNotifyEndMs)))
             notifications.release();
-        else
-            notifications->notifier->finish(Clock::now() + std::chrono::milliseconds(kNotifyEndMs));
     }
     if (stuck > 0)
         workers.release();
