@@ -131,3 +131,26 @@ TEST(NotifyBus, WithoutABusOneWarning) {
 }
 
 } // namespace
+
+namespace {
+
+// A bus without a notification service: the run goes on, and of the two
+// calls that fail only the first is named.
+TEST(NotifyBus, ABusWithoutTheServiceWarnsOnce) {
+    PrivateBus bus(false);
+    ASSERT_TRUE(bus.ready());
+    loopback::Server server{loopback::Script{loopback::Step::send(Ok(loopback::fixture("alertfeed/nws_two.json")))}};
+    std::string config = WriteConfig(bus.folder(), "[display]\nnotify = alert\n\n[boulder]\nmodule = alertfeed\n"
+                                                   "source = nws\nlatitude = 40.015\nlongitude = -105.27\n");
+    HostProcess host({"--config", config, "--once"},
+                     {bus.environment(), "ALERTFEED_HOST=127.0.0.1:" + std::to_string(server.port()), "LC_ALL=C.UTF-8",
+                      "LANGUAGE="});
+    HostRun run = host.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Winter Storm Warning"), std::string::npos) << run.out;
+    std::size_t first = run.err.find("warning: a desktop notification was not sent");
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("warning", first + 1), std::string::npos) << "one warning: " << run.err;
+}
+
+} // namespace
