@@ -45,23 +45,26 @@ bool IsActualWarning(const Json *object) {
            (status[0] == '\0' || strcasecmp(status, "Actual") == 0);
 }
 
-// Onset (else the effective time) and end (ends, else expires), as
-// moments and as shown.
-void ReadTimes(const Json *info, const char *endKey, const char *expiresKey, const CountryDate &country,
-               WarningRecord &warning) {
-    char text[64];
+// The first of two members that holds a time: its moment into *moment
+// and its text as shown into shown; both untouched when neither does.
+void FirstTime(const Json *info, const char *key, const char *otherKey, const CountryDate &country, int64_t *moment,
+               char (&shown)[kTimeTextSize]) {
+    for (const char *name : {key, otherKey}) {
+        char text[64];
+        MemberText(info, name, text, sizeof text);
+        if (ParseWarningTime(text, moment)) {
+            FormatWarningTime(text, country, shown, sizeof shown);
+            return;
+        }
+    }
+}
+
+// Onset (else the effective time) and end (ends, else expires).
+void ReadTimes(const Json *info, const CountryDate &country, WarningRecord &warning) {
     warning.onset = 0;
-    MemberText(info, "onset", text, sizeof text);
-    if (!ParseWarningTime(text, &warning.onset))
-        MemberText(info, "effective", text, sizeof text);
-    if (text[0] != '\0' && (warning.onset != 0 || ParseWarningTime(text, &warning.onset)))
-        FormatWarningTime(text, country, warning.from, sizeof warning.from);
+    FirstTime(info, "onset", "effective", country, &warning.onset, warning.from);
     warning.until = kNoEnd;
-    MemberText(info, endKey, text, sizeof text);
-    if (!ParseWarningTime(text, &warning.until))
-        MemberText(info, expiresKey, text, sizeof text);
-    if (text[0] != '\0' && (warning.until != kNoEnd || ParseWarningTime(text, &warning.until)))
-        FormatWarningTime(text, country, warning.untilText, sizeof warning.untilText);
+    FirstTime(info, "ends", "expires", country, &warning.until, warning.untilText);
 }
 
 // The texts every warning has.
@@ -200,7 +203,7 @@ void ReadNwsReply(AlertfeedInstance *instance, const char *fileName) {
         char area[kAreaSize];
         MemberText(properties, "areaDesc", area, sizeof area);
         ReadTexts(properties, area, warning);
-        ReadTimes(properties, "ends", "expires", country, warning);
+        ReadTimes(properties, country, warning);
         found.push_back(warning);
     }
     StoreWarnings(found, Now(), *instance);
@@ -234,7 +237,7 @@ void ReadMeteoAlarmReply(AlertfeedInstance *instance, const char *fileName) {
         char areaDesc[kAreaSize];
         MemberText(area, "areaDesc", areaDesc, sizeof areaDesc);
         ReadTexts(info, areaDesc, warning);
-        ReadTimes(info, "ends", "expires", country, warning);
+        ReadTimes(info, country, warning);
         found.push_back(warning);
     }
     StoreWarnings(found, Now(), *instance);
