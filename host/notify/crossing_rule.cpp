@@ -69,7 +69,8 @@ bool ParseCrossingRule(const std::string &text, CrossingRule *rule, std::string 
     return true;
 }
 
-std::optional<double> FieldNumber(const Fields &fields, const std::string &field) {
+std::optional<double> FieldNumber(const Fields &fields, const std::string &field,
+                                  std::pair<std::string, std::string> *found) {
     for (const auto &[key, value] : fields) {
         std::size_t from = std::string::npos;
         if (key == field || UntranslatedText(key) == field)
@@ -82,8 +83,11 @@ std::optional<double> FieldNumber(const Fields &fields, const std::string &field
         for (std::size_t i = from; i < value.size(); ++i) {
             double number = 0;
             bool signOrDigit = (value[i] >= '0' && value[i] <= '9') || value[i] == '-' || value[i] == '+';
-            if (signOrDigit && LeadingNumber(value, i, &number) > 0)
+            if (signOrDigit && LeadingNumber(value, i, &number) > 0) {
+                if (found != nullptr)
+                    *found = {key, value};
                 return number;
+            }
         }
         return std::nullopt;
     }

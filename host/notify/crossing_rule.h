@@ -29,8 +29,9 @@ bool ParseCrossingRule(const std::string &text, CrossingRule *rule, std::string 
 // The number of the rule's field in fields: the first number of the value
 // (after the word that named it), a decimal comma read as a point
 // ("-5C" is -5, "USD 78,7384 rub" 78.7384). None when no field matches or
-// its value holds no number.
-std::optional<double> FieldNumber(const Fields &fields, const std::string &field);
+// its value holds no number. With found, *found is the field itself.
+std::optional<double> FieldNumber(const Fields &fields, const std::string &field,
+                                  std::pair<std::string, std::string> *found = nullptr);
 
 // True when value satisfies the rule.
 bool RuleHolds(const CrossingRule &rule, double value);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host_words.h"
 #include "translation.h"
 
 namespace {
@@ -100,15 +101,14 @@ void NotifyWatcher::crossings(const InstanceView &view, InstanceState &state, st
     if (!view.error.empty())
         return; // stale values cross nothing
     for (std::size_t i = 0; i < rules.size(); ++i) {
-        std::optional<double> number = FieldNumber(view.fields, rules[i].field);
+        std::pair<std::string, std::string> field;
+        std::optional<double> number = FieldNumber(view.fields, rules[i].field, &field);
         if (!number)
             continue; // no value: the last side is kept
         int held = RuleHolds(rules[i], *number) ? 1 : 0;
         if (held == 1 && state.ruleHeld[i] != 1) {
-            char value[64];
-            std::snprintf(value, sizeof value, "%g", *number);
             out->push_back({view.name, Formatted("%s: %s", view.name, rules[i].text),
-                            Formatted(HostText("%s is now %s"), rules[i].field, value), Urgency::Normal,
+                            Formatted(HostText("%s is now %s"), ShownLabel(field.first), field.second), Urgency::Normal,
                             "dialog-information"});
         }
         state.ruleHeld[i] = held;

@@ -95,7 +95,7 @@ TEST(NotifyBus, OneNotifyWhenTheRateCrosses) {
     HostRun run = host.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(bus.calls(), std::vector<std::string>{"infohost: rates|dialog-information|rates: USD > 100|"
-                                                    "USD is now 101.25|1"});
+                                                    "US Dollar is now USD 101,2500 rub|1"});
 }
 
 TEST(NotifyBus, AnInstanceThatFailsOnce) {
