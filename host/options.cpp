@@ -236,7 +236,9 @@ Options:
 Modules: sixcast (rp5 forecast, rp5.id), daycast (daily forecast,
 wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
 (METAR weather report, ICAO), meteocast (Open-Meteo weather and forecast,
-latitude and longitude, or place; days). A module is named, or given as a
+latitude and longitude, or place; days), alertfeed (official weather
+warnings: source = nws with latitude and longitude or place, or source =
+meteoalarm with country and region). A module is named, or given as a
 path to its .so file. Named modules are looked for in $INFOHOST_PLUGIN_DIR,
 then next to the program (../plugins, ../lib/infohost/plugins).
 
@@ -248,6 +250,8 @@ or after a blank; keys compare regardless of case; UTF-8):
   color-stale = #e5c07b ; the bars' colours (color-ok, color-stale, color-error, color-alert)
   tooltip-lines = 30    ; waybar's tooltip
   icons = unicode       ; {icon}: unicode, nerd or none
+  notify = alert, error ; desktop notifications (an instance's notify-when =
+                        ; FIELD OP NUMBER tells of a crossing)
 
   [network]
   proxy = http://proxy.example:3128   ; else http_proxy/https_proxy/no_proxy
