@@ -3,8 +3,8 @@
 // including the field-list or XML work it does. Every XML reader runs
 // beside pugixml's own load and walk of the same file ("Pugixml/<name>"),
 // so bench/reader_ratios can state the reader as a ratio to it; the JSON
-// reader of meteocast runs beside nlohmann-json's own parse of the same
-// file ("Nlohmann/meteocast").
+// readers of meteocast and alertfeed run beside nlohmann-json's own parse
+// of the same file ("Nlohmann/<name>").
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -15,12 +15,14 @@
 #include <sstream>
 #include <string>
 
+#include "alertfeed_state.h"
 #include "daily_reader.h"
 #include "ecshttp.h"
 #include "forecast_reader.h"
 #include "instance.h"
 #include "meteocast_state.h"
 #include "reply_reader.h"
+#include "warning_reader.h"
 #include "plugin.h"
 #include "rates_reader.h"
 #include "report_reader.h"
@@ -154,6 +156,28 @@ void ReadMeteocast(benchmark::State &state, const std::string &path) {
         state.SkipWithError("the forecast reply gave no records");
 }
 
+// alertfeed's readers, on the clock of 2026-12-25 so that the sample's
+// warnings are in force.
+std::time_t SampleDay(std::time_t *) {
+    return 1798156800;
+}
+
+void ReadAlertfeed(benchmark::State &state, const std::string &path, alertfeed::Source source) {
+    alertfeed::gModule.clock = SampleDay;
+    alertfeed::AlertfeedInstance instance{};
+    instance.source = source;
+    std::snprintf(instance.region, sizeof instance.region, "%s", "DE413");
+    for (auto _ : state) {
+        if (source == alertfeed::Source::Nws)
+            alertfeed::ReadNwsReply(&instance, path.c_str());
+        else
+            alertfeed::ReadMeteoAlarmReply(&instance, path.c_str());
+        benchmark::DoNotOptimize(instance.recordCount);
+    }
+    if (instance.recordCount < 2)
+        state.SkipWithError("the reply gave no warnings");
+}
+
 // nlohmann-json's own parse of the same file, the least a reader does.
 void NlohmannParse(benchmark::State &state, const std::string &path) {
     for (auto _ : state) {
@@ -180,6 +204,12 @@ int main(int argc, char **argv) {
     std::string reply = FixturePath("meteocast/forecast.json");
     benchmark::RegisterBenchmark("JsonReader/meteocast", ReadMeteocast, reply);
     benchmark::RegisterBenchmark("Nlohmann/meteocast", NlohmannParse, reply);
+    std::string nws = FixturePath("alertfeed/nws_two.json");
+    std::string feed = FixturePath("alertfeed/meteoalarm_germany.json");
+    benchmark::RegisterBenchmark("JsonReader/alertfeed-nws", ReadAlertfeed, nws, alertfeed::Source::Nws);
+    benchmark::RegisterBenchmark("Nlohmann/alertfeed-nws", NlohmannParse, nws);
+    benchmark::RegisterBenchmark("JsonReader/alertfeed-meteoalarm", ReadAlertfeed, feed, alertfeed::Source::MeteoAlarm);
+    benchmark::RegisterBenchmark("Nlohmann/alertfeed-meteoalarm", NlohmannParse, feed);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 # The install tree, under any prefix:
 #   bin/infohost
-#   lib/infohost/            the platform libraries, and infohost_demo.so (--demo)
+#   lib/infohost/            the platform libraries, infohost_demo.so (--demo) and
+#                            infohost_notify.so (desktop notifications)
 #   lib/infohost/plugins/    the plug-ins (installed by add_plugin)
 #   share/locale/LANG/LC_MESSAGES/infohost.mo   (po/CMakeLists.txt)
 #   share/infohost/demo/     the sample documents of the demo
@@ -16,14 +17,14 @@
 set(INFOHOST_LIBRARY_DIR lib/infohost)
 
 set_target_properties(infohost PROPERTIES INSTALL_RPATH "$ORIGIN/../${INFOHOST_LIBRARY_DIR}")
-set_target_properties(os2 tcpip32 ecshttp ecoxml infohost_demo PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(os2 tcpip32 ecshttp ecoxml infohost_demo infohost_notify PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 foreach(product infohost os2 tcpip32 ecshttp ecoxml)
   target_link_options(${product} PRIVATE ${STATIC_CXX_RUNTIME})
 endforeach()
 
 install(TARGETS infohost RUNTIME DESTINATION bin)
-install(TARGETS os2 tcpip32 ecshttp ecoxml infohost_demo LIBRARY DESTINATION ${INFOHOST_LIBRARY_DIR})
+install(TARGETS os2 tcpip32 ecshttp ecoxml infohost_demo infohost_notify LIBRARY DESTINATION ${INFOHOST_LIBRARY_DIR})
 
 add_custom_target(demo_documents ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/share/infohost/demo
@@ -45,7 +46,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/infohost.fish DESTINATION share/
 # make install builds this target, then installs.
 # The plug-ins are those add_plugin installs.
 get_property(INSTALLED_PLUGINS GLOBAL PROPERTY INFOHOST_INSTALLED_PLUGINS)
-set(INSTALLED_BINARIES infohost infohost_demo os2 tcpip32 ecshttp ecoxml ${INSTALLED_PLUGINS})
+set(INSTALLED_BINARIES infohost infohost_demo infohost_notify os2 tcpip32 ecshttp ecoxml ${INSTALLED_PLUGINS})
 add_custom_target(installed_parts)
 add_dependencies(installed_parts ${INSTALLED_BINARIES} translations demo_documents)
 # The file names of those binaries, for scripts/check-install to hold

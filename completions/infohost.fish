@@ -57,7 +57,7 @@ complete -c infohost -n __infohost_no_word -a info -d 'what a module is and the 
 complete -c infohost -n __infohost_no_word -a forget -d 'remove the kept values and shared replies'
 complete -c infohost -n __infohost_no_word -a example -d 'a snippet for a status bar'
 complete -c infohost -n __infohost_no_word -a toggle -d 'switch an instance to its template-alt and back'
-complete -c infohost -n '__infohost_no_word; or __infohost_word_is run info' -a 'sixcast daycast ratefeed obsfeed meteocast' -d module
+complete -c infohost -n '__infohost_no_word; or __infohost_word_is run info' -a 'sixcast daycast ratefeed obsfeed meteocast alertfeed' -d module
 complete -c infohost -n '__infohost_word_is example' -a 'waybar i3bar i3blocks polybar conky' -d bar
 complete -c infohost -n '__infohost_word_is sixcast' -a 'rp5.id=' -d 'the numeric rp5 location id'
 complete -c infohost -n '__infohost_word_is daycast' -a 'wundgr.query= ICAO=' -d 'a place or a station code'
@@ -69,6 +69,11 @@ complete -c infohost -n '__infohost_word_is meteocast' -a 'days=' -d 'forecast d
 complete -c infohost -n '__infohost_word_is meteocast' -a 'hours=' -d 'hourly steps, 0 to 48'
 complete -c infohost -n '__infohost_word_is meteocast' -a 'air=' -d 'eu, us or none'
 complete -c infohost -n '__infohost_word_is meteocast' -a 'wind= pressure=' -d 'the units of speeds and pressures'
+complete -c infohost -n '__infohost_word_is alertfeed' -a 'source=nws source=meteoalarm' -d 'the warning service'
+complete -c infohost -n '__infohost_word_is alertfeed' -a 'latitude= longitude=' -d 'decimal degrees (nws)'
+complete -c infohost -n '__infohost_word_is alertfeed' -a 'country= region=' -d 'the feed and its area (meteoalarm)'
+complete -c infohost -n '__infohost_word_is alertfeed' -a 'language=' -d 'the feed texts in this language'
+complete -c infohost -n '__infohost_word_is alertfeed' -a 'contact=' -d 'your address, for the User-Agent'
 
 complete -c infohost -l config -r -F -d 'the configuration file'
 complete -c infohost -l once -d 'one round, then exit'

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text.h"
+
 namespace {
 
 bool IsUnreserved(unsigned char c) {
@@ -35,5 +37,14 @@ bool AppendQueryValue(char *url, std::size_t size, const char *value) {
         }
     }
     url[length] = '\0';
+    return true;
+}
+
+bool AppendAddressText(char *url, std::size_t size, const char *text) {
+    std::size_t before = strnlen(url, size);
+    if (TextAppend(url, size, text) != before + std::strlen(text)) {
+        url[0] = '\0';
+        return false;
+    }
     return true;
 }

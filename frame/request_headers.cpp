@@ -2,11 +2,11 @@
 
 #include "ecshttp.h"
 
-uint32_t CreateRequestHeaders(const char *accept) {
+uint32_t CreateRequestHeaders(const char *accept, const char *userAgent) {
     uint32_t headers = FIELD_LIST_NONE;
     if (HTTPClntReqFldCreate(&headers) != 0)
         return FIELD_LIST_NONE;
-    HTTPClntReqFldSet(headers, "User-Agent", "eComStation", FIELD_SET_REPLACE);
+    HTTPClntReqFldSet(headers, "User-Agent", userAgent, FIELD_SET_REPLACE);
     HTTPClntReqFldSet(headers, "Accept", accept, FIELD_SET_REPLACE);
     HTTPClntReqFldSet(headers, "Connection", "close", FIELD_SET_REPLACE);
     return headers;

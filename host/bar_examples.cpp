@@ -45,7 +45,7 @@ std::string Waybar(const ExampleRequest &request) {
                ",\n    \"return-type\": \"json\",\n    \"restart-interval\": 60" + toggle + "\n}" +
                (i + 1 < request.instances.size() ? ",\n" : "\n");
     }
-    return out + "// style.css can colour #custom-" + request.instances.front() + ".waiting, .stale and .error\n";
+    return out + "// style.css can colour #custom-" + request.instances.front() + ".waiting, .stale, .error and .alert\n";
 }
 
 std::string I3bar(const ExampleRequest &request) {

@@ -17,6 +17,7 @@
 
 #include "known_modules.h"
 #include "module_binding.h"
+#include "notify/crossing_rule.h"
 #include "setting_checks.h"
 #include "sanitize.h"
 #include "translation.h"
@@ -196,6 +197,35 @@ bool IsColor(const std::string &value) {
            value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
 }
 
+// "alert", "error", both (apart by blanks or commas) or "none".
+bool ParseNotify(const std::string &value, bool *alerts, bool *errors) {
+    bool a = false, e = false, none = false;
+    std::size_t at = 0;
+    while (at < value.size()) {
+        std::size_t begin = value.find_first_not_of(" \t,", at);
+        if (begin == std::string::npos)
+            break;
+        std::size_t end = value.find_first_of(" \t,", begin);
+        std::string word = Lower(value.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (word == "alert")
+            a = true;
+        else if (word == "error")
+            e = true;
+        else if (word == "none")
+            none = true;
+        else
+            return false;
+        at = end == std::string::npos ? value.size() : end;
+    }
+    if (none && (a || e))
+        return false;
+    if (!none && !a && !e)
+        return false;
+    *alerts = a;
+    *errors = e;
+    return true;
+}
+
 int DisplayKey(Parser &p, const std::string &name, const std::string &value) {
     std::string key = Lower(name);
     std::string why;
@@ -207,16 +237,23 @@ int DisplayKey(Parser &p, const std::string &name, const std::string &value) {
         if (!ParseSuffix(value, &display.suffix, &why))
             return p.fail(why);
         display.suffixGiven = true;
-    } else if (key == "color-ok" || key == "color-stale" || key == "color-error") {
+    } else if (key == "color-ok" || key == "color-stale" || key == "color-error" || key == "color-alert") {
         if (!IsColor(value))
             return p.fail(key + " = '" + CleanText(value, Controls::ToSpace) + "' is not a colour #rrggbb");
-        (key == "color-ok" ? display.colorOk : key == "color-stale" ? display.colorStale : display.colorError) = value;
+        (key == "color-ok"      ? display.colorOk
+         : key == "color-stale" ? display.colorStale
+         : key == "color-error" ? display.colorError
+                                : display.colorAlert) = value;
     } else if (key == "tooltip-lines") {
         unsigned long lines = 0;
         if (!ParseWhole(value, 1, kMaxTooltipLines, &lines))
             return p.fail("tooltip-lines = '" + CleanText(value, Controls::ToSpace) + "' is not a number from 1 to " +
                           std::to_string(kMaxTooltipLines));
         display.tooltipLines = static_cast<unsigned>(lines);
+    } else if (key == "notify") {
+        if (!ParseNotify(value, &display.notifyAlerts, &display.notifyErrors))
+            return p.fail("notify = '" + CleanText(value, Controls::ToSpace) +
+                          "' is not a list of alert and error (or none)");
     } else if (key == "icons") {
         const auto *names = std::begin(kIconSetNames);
         const auto *found = std::find(names, std::end(kIconSetNames), value);
@@ -232,8 +269,8 @@ int DisplayKey(Parser &p, const std::string &name, const std::string &value) {
         (wind ? display.wind : display.pressure) = value;
     } else {
         return p.fail("[display] has no key '" + name +
-                      "' (it has units, suffix, color-ok, color-stale, color-error, tooltip-lines, icons, wind "
-                      "and pressure)");
+                      "' (it has units, suffix, color-ok, color-stale, color-error, color-alert, tooltip-lines, icons, "
+                      "wind, pressure and notify)");
     }
     return 1;
 }
@@ -331,6 +368,12 @@ int OnKey(void *user, const char *sectionName, const char *name, const char *raw
         instance->tmpl = value;
     } else if (Lower(key) == "template-alt") {
         instance->tmplAlt = value;
+    } else if (Lower(key) == "notify-when") { // the host's too
+        CrossingRule rule;
+        std::string why;
+        if (!ParseCrossingRule(value, &rule, &why))
+            return p.fail("[" + section + "] notify-when = " + why);
+        instance->notifyWhen = value;
     } else if (repeatable) {
         return ValueRuleKey(p, *instance, Lower(key), value);
     } else {
@@ -360,7 +403,7 @@ int OnKeyChecked(void *user, const char *section, const char *name, const char *
             if (twice)
                 p.fail("[" + s.name + "] appears twice");
             else
-                p.config->instances.push_back({s.name, "", p.at(s.line), "", {}, {}, {}, {}, {}});
+                p.config->instances.push_back({s.name, "", p.at(s.line), "", {}, {}, {}, {}, {}, {}});
         }
         p.line = saved;
     }
@@ -424,8 +467,15 @@ std::string DisplaySectionText(const DisplayConfig &display) {
                                    : "color-ok = " + display.colorOk + '\n';
     out += "color-stale = " + display.colorStale + '\n';
     out += "color-error = " + display.colorError + '\n';
+    out += "color-alert = " + display.colorAlert + '\n';
     out += "tooltip-lines = " + std::to_string(display.tooltipLines) + '\n';
     out += std::string("icons = ") + kIconSetNames[static_cast<int>(display.icons)] + '\n';
+    out += std::string("notify = ") +
+           (display.notifyAlerts && display.notifyErrors ? "alert, error"
+            : display.notifyAlerts                      ? "alert"
+            : display.notifyErrors                      ? "error"
+                                                        : "none") +
+           '\n';
     if (!display.wind.empty())
         out += "wind = " + display.wind + '\n';
     if (!display.pressure.empty())

@@ -25,6 +25,7 @@ struct InstanceConfig {
     std::string tmplAlt; // template-alt =: the short text a toggle switches to; empty: none
     std::vector<ValueRule> colorRules; // color-when =, in file order: the first that holds gives the colour
     std::vector<ValueRule> classRules; // class-when =: waybar's class the same way
+    std::string notifyWhen; // notify-when =: a rule FIELD OP NUMBER (crossing_rule.h); empty: none
 };
 
 enum class IconSet { Unicode, Nerd, None }; // what {icon} gives
@@ -37,6 +38,7 @@ struct DisplayConfig {
     std::string colorOk;
     std::string colorStale = "#e5c07b";
     std::string colorError = "#ff6b6b";
+    std::string colorAlert = "#ff6b6b"; // a severe or extreme warning in force
     unsigned tooltipLines = 30; // lines of a tooltip, 1 to kMaxTooltipLines
     IconSet icons = IconSet::Unicode;
     // The units of speeds and pressures for every instance whose module
@@ -44,6 +46,8 @@ struct DisplayConfig {
     // own choice for the scale of units.
     std::string wind;
     std::string pressure;
+    bool notifyAlerts = false; // notify = alert: each warning that comes into force
+    bool notifyErrors = false; // notify = error: an instance that fails, and recovers
 };
 
 struct NetworkConfig {

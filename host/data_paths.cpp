@@ -36,6 +36,10 @@ std::string DemoDocumentDirectory() { return BesideExecutable("../share/infohost
 
 std::string DemoConfigPath() { return BesideExecutable("../share/infohost/demo.ini"); }
 
+std::vector<std::string> NotifyLibraryPaths() {
+    return {BesideExecutable("../lib/infohost_notify.so"), BesideExecutable("../lib/infohost/infohost_notify.so")};
+}
+
 std::vector<std::string> DemoLibraryPaths() {
     return {BesideExecutable("../lib/infohost_demo.so"), BesideExecutable("../lib/infohost/infohost_demo.so")};
 }

@@ -26,3 +26,6 @@ std::string DemoConfigPath();
 // Where the demo's server library may be: <exe dir>/../lib (a build tree),
 // then <exe dir>/../lib/infohost (an installed tree).
 std::vector<std::string> DemoLibraryPaths();
+
+// The same places for the notification library, infohost_notify.so.
+std::vector<std::string> NotifyLibraryPaths();

@@ -42,9 +42,12 @@ bool ParseFieldRule(std::string_view text, FieldRule *rule, std::string *error) 
         return false;
     }
     std::string_view number = Trimmed(rest.substr(found->first.size()));
+    std::string written(number); // a decimal comma reads as the point
+    if (std::size_t comma = written.find(','); comma != std::string::npos)
+        written[comma] = '.';
     double value = 0;
-    const char *begin = number.data();
-    const char *end = number.data() + number.size();
+    const char *begin = written.data();
+    const char *end = written.data() + written.size();
     if (begin != end && *begin == '+')
         ++begin;
     auto [stop, failure] = std::from_chars(begin, end, value, std::chars_format::fixed);
@@ -102,22 +105,25 @@ bool RuleHolds(const FieldRule &rule, const RuleFields &fields) {
         if (key != rule.field)
             continue;
         double number = 0;
-        if (!NumberInValue(value, &number))
-            return false;
-        switch (rule.op) {
-        case Comparison::Less:
-            return number < rule.number;
-        case Comparison::LessOrEqual:
-            return number <= rule.number;
-        case Comparison::Greater:
-            return number > rule.number;
-        case Comparison::GreaterOrEqual:
-            return number >= rule.number;
-        case Comparison::Equal:
-            return number == rule.number;
-        case Comparison::NotEqual:
-            return number != rule.number;
-        }
+        return NumberInValue(value, &number) && Compares(rule.op, number, rule.number);
+    }
+    return false;
+}
+
+bool Compares(Comparison op, double number, double bound) {
+    switch (op) {
+    case Comparison::Less:
+        return number < bound;
+    case Comparison::LessOrEqual:
+        return number <= bound;
+    case Comparison::Greater:
+        return number > bound;
+    case Comparison::GreaterOrEqual:
+        return number >= bound;
+    case Comparison::Equal:
+        return number == bound;
+    case Comparison::NotEqual:
+        return number != bound;
     }
     return false;
 }

@@ -27,7 +27,7 @@ struct ValueRule {
 using RuleFields = std::vector<std::pair<std::string, std::string>>;
 
 // "FIELD OP NUMBER" with OP one of < <= > >= = == !=, blanks around each
-// part; NUMBER a decimal number with "." (an optional sign). False with
+// part; NUMBER a decimal number with "." or "," (an optional sign). False with
 // the reason in *error.
 [[nodiscard]] bool ParseFieldRule(std::string_view text, FieldRule *rule, std::string *error);
 
@@ -39,6 +39,9 @@ using RuleFields = std::vector<std::pair<std::string, std::string>>;
 // 4, "42 (fair)" 42, "0,4 mm" 0.4; a minus sign (also U+2212) right before
 // the digits counts. False when value holds no digit.
 [[nodiscard]] bool NumberInValue(std::string_view value, double *number);
+
+// number OP bound.
+bool Compares(Comparison op, double number, double bound);
 
 // The rule holds for fields: its field is there and its number compares.
 bool RuleHolds(const FieldRule &rule, const RuleFields &fields);

@@ -47,6 +47,25 @@ const std::vector<KnownModule> &KnownModules() {
          "by a field \"-\"; weather data by Open-Meteo.com (CC BY 4.0), air quality by Open-Meteo.com with "
          "CAMS, the Copernicus Atmosphere Monitoring Service (CC BY 4.0)",
          "module = meteocast\nlatitude = 55.75\nlongitude = 37.62", "{Temperature} {Conditions}", "METEOCAST_HOST"},
+        {"alertfeed",
+         {{"source", 0, "nws with latitude and longitude (or place), or meteoalarm with country and region"},
+          {"latitude", 0, "decimal degrees from -90 to 90, with longitude (source = nws)"},
+          {"longitude", 0, "decimal degrees from -180 to 180, with latitude (source = nws)"},
+          {"place", 0, "a place name of at most 63 bytes, looked up once (source = nws)"},
+          {"country", 0, "the feed's country name of at most 47 bytes, such as germany (source = meteoalarm)"},
+          {"region", 0, "an area name or its EMMA_ID or NUTS code, at most 127 bytes (source = meteoalarm)"},
+          {"language", 0, "a language tag such as en, at most 11 bytes (source = meteoalarm)"},
+          {"contact", 0, "an e-mail or web address for the User-Agent, at most 127 bytes of printable ASCII without parentheses"}},
+         "source: nws (with latitude and longitude in decimal degrees, or place, a name looked up once as "
+         "meteocast does) or meteoalarm (with country, the feed's "
+         "name such as germany, and region, an area name as the national service writes it or its EMMA_ID or "
+         "NUTS code; language picks the feed's texts in that language, such as en); contact: your address, "
+         "sent in the User-Agent as the services ask",
+         "each warning in force as a step of Event, Severity (minor, moderate, severe, extreme), Level "
+         "(MeteoAlarm's colour), Area, From, Until, Headline and Description (cut at 280 bytes), the most "
+         "severe first, the steps separated by a field \"-\"; with none in force the one field Warnings",
+         "module = alertfeed\nsource = nws\nlatitude = 40.015\nlongitude = -105.27", "",
+         "ALERTFEED_HOST"},
     };
     return kModules;
 }

@@ -226,6 +226,21 @@ void ShowKeptViews(InstanceSet &instances, const HostConfig &config, const Displ
         std::fprintf(stderr, "infohost: %s\n", warning.c_str());
 }
 
+// What the run notifies of: [display] notify and each instance's
+// notify-when (read when the file was, so it parses).
+NotifySettings NotifySettingsOf(const HostConfig &config) {
+    NotifySettings notify;
+    notify.alerts = config.display.notifyAlerts;
+    notify.errors = config.display.notifyErrors;
+    for (const InstanceConfig &instance : config.instances) {
+        CrossingRule rule;
+        std::string why;
+        if (!instance.notifyWhen.empty() && ParseCrossingRule(instance.notifyWhen, &rule, &why))
+            notify.rules[instance.name].push_back(rule);
+    }
+    return notify;
+}
+
 int Run(const HostOptions &options, const HostConfig &config, const std::string &baseDir, CancelOnSignal &signals) {
     TempDirectory tempDirectory;
     std::string error;
@@ -265,6 +280,7 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             std::string folderError;
             if (!options.once && !settings.toggled.empty() && tempDirectory.ensure(&folderError))
                 settings.controlFolder = tempDirectory.path();
+            settings.notify = NotifySettingsOf(config);
             auto output = std::make_unique<OutputStream>(
                 OutputSettingsFor(options.format, options.shortTemplate, options.once, config));
             code = RunInstances(*instances, *output, settings, cancel.handle(), signals, &abandoned);
@@ -301,9 +317,12 @@ bool StartDemo(DemoLibrary *demo, HostOptions *options, std::string *error) {
         *error = "the demo cannot start: " + *error;
         return false;
     }
-    // meteocast's service speaks only HTTPS, which a forward proxy can only
-    // tunnel: the demo server answers it as its override, in plain HTTP.
-    setenv("METEOCAST_HOST", ("127.0.0.1:" + std::to_string(demo->port())).c_str(), 1);
+    // meteocast's and alertfeed's services speak only HTTPS, which a forward
+    // proxy can only tunnel: the demo server answers them as their
+    // overrides, in plain HTTP.
+    std::string local = "127.0.0.1:" + std::to_string(demo->port());
+    setenv("METEOCAST_HOST", local.c_str(), 1);
+    setenv("ALERTFEED_HOST", local.c_str(), 1);
     return true;
 }
 

@@ -257,7 +257,9 @@ Modules: sixcast (rp5 forecast, rp5.id), daycast (daily forecast,
 wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
 (METAR weather report, ICAO), meteocast (Open-Meteo weather, hourly and
 daily forecast, air quality: latitude and longitude, or place; days, hours,
-air, wind, pressure). A module is named, or given as a
+air, wind, pressure), alertfeed (official weather warnings: source = nws
+with latitude and longitude or place, or source = meteoalarm with country
+and region). A module is named, or given as a
 path to its .so file. Named modules are looked for in $INFOHOST_PLUGIN_DIR,
 then next to the program (../plugins, ../lib/infohost/plugins).
 
@@ -266,11 +268,13 @@ or after a blank; keys compare regardless of case; UTF-8):
   [display]
   units = C             ; C or F
   suffix = °C           ; at most 3 bytes after every temperature
-  color-stale = #e5c07b ; the bars' colours (color-ok, color-stale, color-error)
+  color-stale = #e5c07b ; the bars' colours (color-ok, color-stale, color-error, color-alert)
   tooltip-lines = 30    ; waybar's tooltip
   icons = unicode       ; {icon}: unicode, nerd or none
   wind = km/h           ; m/s, km/h, mph, kn (default: m/s for C, mph for F)
   pressure = hPa        ; hPa, mmHg, inHg (default: hPa for C, inHg for F)
+  notify = alert, error ; desktop notifications (an instance's notify-when =
+                        ; FIELD OP NUMBER tells of a crossing)
 
   [network]
   proxy = http://proxy.example:3128   ; else http_proxy/https_proxy/no_proxy

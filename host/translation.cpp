@@ -64,6 +64,10 @@ std::mutex g_handedOutMutex;
 std::map<std::string, std::string, std::less<>> g_handedOut;
 
 void NoteHandedOut(const char *translated, const char *original) {
+    // "context\004text" (gettext's own form of a text in a context) stands
+    // for text.
+    if (const char *mark = std::strchr(original, '\004'); mark != nullptr)
+        original = mark + 1;
     std::lock_guard<std::mutex> lock(g_handedOutMutex);
     g_handedOut.try_emplace(translated, original);
 }

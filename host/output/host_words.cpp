@@ -6,7 +6,7 @@
 
 namespace {
 
-// The labels of sixcast, daycast, obsfeed and meteocast results.
+// The labels of sixcast, daycast, obsfeed, meteocast and alertfeed results.
 constexpr const char *kFieldLabels[] = {
     HostWord("Time"),
     HostWord("Cloud Cover"),
@@ -38,6 +38,15 @@ constexpr const char *kFieldLabels[] = {
     HostWord("Air Quality"),
     HostWord("Ozone"),
     HostWord("Pollen"),
+    HostWord("Event"),
+    HostWord("Severity"),
+    HostWord("Level"),
+    HostWord("Area"),
+    HostWord("From"),
+    HostWord("Until"),
+    HostWord("Headline"),
+    HostWord("Description"),
+    HostWord("Warnings"),
 };
 
 // The texts of the download cycle's code table, spelled as the modules

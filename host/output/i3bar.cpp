@@ -20,7 +20,7 @@ std::string RenderI3bar(const RenderContext &context, bool first) {
         std::string color = InstanceColor(*view, context.settings);
         if (!color.empty())
             block["color"] = color;
-        if (status == Status::Error)
+        if (status == Status::Error || status == Status::Alert)
             block["urgent"] = true;
         block["separator"] = true;
         block["markup"] = "none";

@@ -116,6 +116,8 @@ std::string IconOf(const InstanceView &view, int step, IconSet icons) {
         return {};
     if (view.module == "ratefeed")
         return CurrencyIcon(view.fields);
+    if (FieldValue(view.fields, "Severity", step == 0 ? 1 : step) != nullptr) // a weather warning (alertfeed)
+        return icons == IconSet::Nerd ? "\uf071" : "\u26A0";
     Weather weather = StepWeather(view.fields, step);
     for (const Icons &entry : kIcons) {
         if (entry.weather == weather)

@@ -39,7 +39,7 @@ std::string RenderJson(const RenderContext &context) {
             {"time", view->fetched != 0 ? OrderedJson(IsoTime(view->fetched)) : OrderedJson(nullptr)},
             {"status", StatusName(status)},
             {"fields", fields},
-            {"error", status != Status::Ok ? OrderedJson(Utf8(ErrorText(*view))) : OrderedJson(nullptr)},
+            {"error", !Fresh(status) ? OrderedJson(Utf8(ErrorText(*view))) : OrderedJson(nullptr)},
             {"stale", status == Status::Stale ? OrderedJson(StaleSeconds(*view, context.now)) : OrderedJson(nullptr)},
         };
         out += JsonLine(line);

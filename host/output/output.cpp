@@ -21,10 +21,23 @@ bool ParseFormat(std::string_view name, Format *format) {
     return false;
 }
 
+bool HoldsSevereWarning(const Fields &fields) {
+    for (const auto &[key, value] : fields) {
+        if (key != "Severity")
+            continue;
+        std::string severity = UntranslatedText(value);
+        if (severity == "severe" || severity == "extreme")
+            return true;
+    }
+    return false;
+}
+
 Status StatusOf(const InstanceView &view) {
     if (view.fields.empty())
         return view.error.empty() ? Status::Waiting : Status::Error;
-    return view.error.empty() ? Status::Ok : Status::Stale;
+    if (!view.error.empty())
+        return Status::Stale;
+    return HoldsSevereWarning(view.fields) ? Status::Alert : Status::Ok;
 }
 
 const char *StatusName(Status status) {
@@ -35,6 +48,8 @@ const char *StatusName(Status status) {
         return "waiting";
     case Status::Stale:
         return "stale";
+    case Status::Alert:
+        return "alert";
     default:
         return "error";
     }
@@ -72,6 +87,8 @@ std::string StatusColor(Status status, const DisplayConfig &display) {
         return display.colorStale;
     case Status::Error:
         return display.colorError;
+    case Status::Alert:
+        return display.colorAlert;
     default:
         return {}; // waiting is no fault: the bar's own colour
     }

@@ -31,12 +31,19 @@ struct InstanceView {
 };
 
 // Ordered from best to worst.
-enum class Status { Ok, Waiting, Stale, Error };
+enum class Status { Ok, Waiting, Stale, Error, Alert };
 // Ok: fields and no error; Waiting: neither fields nor an error yet (no
 // download has finished); Stale: an error beside older fields; Error: an
-// error and no fields.
+// error and no fields; Alert: fields and no error, among them a severe or
+// extreme warning in force (a field "Severity" of "severe" or "extreme",
+// translated or not). An alert is the worst: it is about the weather, not
+// the feed, and asks for the user's eyes first.
 Status StatusOf(const InstanceView &view);
-const char *StatusName(Status status); // "ok", "waiting", "stale", "error"
+const char *StatusName(Status status); // "ok", "waiting", "stale", "error", "alert"
+// Ok and Alert: the last download went well (no error text to show).
+inline bool Fresh(Status status) { return status == Status::Ok || status == Status::Alert; }
+// True when fields hold a warning of severity severe or extreme.
+bool HoldsSevereWarning(const Fields &fields);
 
 // "5 min", "2 h 10 min", "3 d 4 h" (in the user's language): how old the
 // fields are at now.

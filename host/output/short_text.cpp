@@ -42,7 +42,7 @@ std::string StaleMark(const InstanceView &view, std::time_t now) {
 
 std::string ShortText(const InstanceView &view, const RenderContext &context, Escape escape, bool named) {
     Status status = StatusOf(view);
-    std::string text = named && status != Status::Ok ? escape(OneLine(view.name) + ": ") : std::string();
+    std::string text = named && !Fresh(status) ? escape(OneLine(view.name) + ": ") : std::string();
     if (status == Status::Waiting || status == Status::Error)
         return text + escape(OneLine(ErrorText(view)));
     const std::string &tmpl = TemplateOf(view, context.settings);

@@ -17,7 +17,7 @@ std::string RenderText(const RenderContext &context) {
         Status status = StatusOf(*view);
         if (status == Status::Waiting)
             lines.emplace_back(HostText("status"), ErrorText(*view));
-        else if (status != Status::Ok)
+        else if (!Fresh(status))
             lines.emplace_back(HostText("error"), ErrorText(*view));
         if (status == Status::Stale) {
             char stale[160];

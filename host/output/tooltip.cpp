@@ -17,7 +17,7 @@ void Listing(const InstanceView &view, std::time_t now, std::vector<std::string>
     std::string heading = view.name;
     if (status == Status::Stale)
         heading += StaleMark(view, now);
-    else if (status != Status::Ok)
+    else if (!Fresh(status))
         heading += ": " + ErrorText(view);
     lines->push_back(TrimmedLine(heading));
     bool stepEnded = false; // a separator since the last field shown

@@ -96,6 +96,7 @@ void OutputWriter::run() {
 
     const Clock::time_point started = Clock::now();
     uint64_t written = 0; // the version last written; 0: nothing yet
+    uint64_t observed = 0; // the version last shown to the observer
     std::string shownAges;
     std::vector<InstanceView> views, shownViews;
     for (;;) {
@@ -105,6 +106,10 @@ void OutputWriter::run() {
             pointers.push_back(&view);
         std::time_t now = std::time(nullptr);
         std::string ages = Ages(pointers, now);
+        if (observer_ && version != observed) {
+            observer_(pointers);
+            observed = version;
+        }
         bool mayWrite = written != 0 || finishing_ || board_.allAnswered() || Clock::now() >= started + kFirstOutputGrace;
         // A new version that shows what was written (a retry that failed
         // as the last one did) writes nothing.

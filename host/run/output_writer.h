@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +32,12 @@ class OutputWriter {
     OutputWriter(const OutputWriter &) = delete;
     OutputWriter &operator=(const OutputWriter &) = delete;
 
+    // Called on the writer's thread with every new state of the board it
+    // takes, before it is written (the desktop notifications); set before
+    // start.
+    using Observer = std::function<void(const std::vector<const InstanceView *> &)>;
+    void observeWith(Observer observer) { observer_ = std::move(observer); }
+
     bool start(std::string *error);
     // Writes the newest state unless it was written, then ends; a write
     // still blocked at deadline is interrupted. False when the thread
@@ -47,6 +54,7 @@ class OutputWriter {
 
     ViewBoard &board_;
     OutputStream &output_;
+    Observer observer_;
     const uint32_t cancel_;
     std::thread thread_;
     std::atomic<bool> finishing_{false};

@@ -16,6 +16,7 @@
 #include "ask_clock.h"
 #include "click_input.h"
 #include "control_socket.h"
+#include "notify/desktop_notifier.h"
 #include "os2api.h"
 #include "output_writer.h"
 #include "retry_delays.h"
@@ -29,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 int OnceCode(const std::vector<const InstanceView *> &views, Format format) {
     for (const InstanceView *view : views) {
-        if (StatusOf(*view) != Status::Ok)
+        if (!Fresh(StatusOf(*view)))
             return format == Format::I3blocks ? kExitI3blocksUrgent : kExitShownError;
     }
     return kExitOk;
@@ -78,10 +79,34 @@ int WriteUnlessCancelled(const std::string &text, uint32_t cancel) {
     return 0;
 }
 
+// The notifications of a run: nullptr when none are asked for, or when the
+// session bus cannot be reached (then with one warning, now).
+struct RunNotifications {
+    std::unique_ptr<NotifyWatcher> watcher;
+    std::unique_ptr<DesktopNotifier> notifier;
+
+    void start(const NotifySettings &settings) {
+        if (!settings.any())
+            return;
+        auto sender = std::make_unique<DesktopNotifier>();
+        std::string why;
+        if (!sender->start(&why)) {
+            std::fprintf(stderr, "infohost: %s: %s\n", HostText("warning: no desktop notifications"), why.c_str());
+            return;
+        }
+        watcher = std::make_unique<NotifyWatcher>(settings);
+        notifier = std::move(sender);
+    }
+    void observe(const std::vector<const InstanceView *> &views) {
+        if (watcher)
+            notifier->post(watcher->observe(views));
+    }
+};
+
 // One Update of every instance at once, then the output of them all. A
 // reader that goes away meanwhile ends it as a signal does.
 int RunOnce(WorkerSet &workers, ViewBoard &board, OutputStream &output, const RunSettings &settings,
-            uint32_t cancel) {
+            uint32_t cancel, RunNotifications &notifications) {
     while (!workers.waitEnded(std::chrono::milliseconds(kOnceLookMs))) {
         if (Posted(cancel))
             break;
@@ -95,6 +120,7 @@ int RunOnce(WorkerSet &workers, ViewBoard &board, OutputStream &output, const Ru
     std::vector<const InstanceView *> pointers;
     for (const InstanceView &view : views)
         pointers.push_back(&view);
+    notifications.observe(pointers);
     int error = WriteUnlessCancelled(output.round(pointers, std::time(nullptr)), cancel);
     if (error == EPIPE || error == ECANCELED)
         return kExitOk; // the bar went away, or a signal: end as asked
@@ -154,8 +180,15 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
     std::unique_ptr<OutputWriter> writer;
     std::string error;
     int code = kExitOk;
+    // Held by pointer like the board: an abandoned writer may still post.
+    auto notifications = std::make_unique<RunNotifications>();
+    notifications->start(settings.notify);
     if (!settings.once) {
         writer = std::make_unique<OutputWriter>(*board, output, cancel);
+        if (notifications->watcher)
+            writer->observeWith([n = notifications.get()](const std::vector<const InstanceView *> &views) {
+                n->observe(views);
+            });
         if (!writer->start(&error))
             return Fail(kExitHost, error);
     }
@@ -163,7 +196,7 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
         DosPostEventSem(cancel);
         code = Fail(kExitHost, error);
     } else if (settings.once) {
-        code = RunOnce(*workers, *board, output, settings, cancel);
+        code = RunOnce(*workers, *board, output, settings, cancel, *notifications);
     } else {
         signals.refreshTo(workers.get());
         ClickInput clicks;
@@ -188,6 +221,12 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
             writer.release(); // its thread may still touch it and the board
             *abandoned = true;
         }
+    }
+    if (notifications->notifier) {
+        // A writer left behind may still post; a call still under way
+        // keeps the sender's thread.
+        if (*abandoned || !notifications->notifier->finish(Clock::now() + std::chrono::milliseconds(kNotifyEndMs)))
+            notifications.release();
     }
     if (stuck > 0)
         workers.release();

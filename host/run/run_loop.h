@@ -13,6 +13,7 @@
 #include "cancel_signal.h"
 #include "instances.h"
 #include "kept_views.h"
+#include "notify/notify_events.h"
 #include "output.h"
 
 struct RunSettings {
@@ -23,6 +24,7 @@ struct RunSettings {
     const KeptViews *kept = nullptr; // where good views are kept; null: nowhere
     std::string controlFolder;       // where "infohost toggle" finds this run; empty: nowhere
     std::set<std::string> toggled;   // the instances that have a template-alt
+    NotifySettings notify; // nothing to notify: no bus is asked
 };
 
 // How long the end of a run waits for the workers to leave their module
@@ -30,6 +32,8 @@ struct RunSettings {
 // of the signal.
 constexpr unsigned kWorkerEndMs = 600;
 constexpr unsigned kWriterEndMs = 250;
+// Then for the notifications still queued (a --once run's above all).
+constexpr unsigned kNotifyEndMs = 150;
 
 // The exit code of the run (see ExitCode). *abandoned: a worker was still
 // inside a module call when the run ended; its instance got no Done, and

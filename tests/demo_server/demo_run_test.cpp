@@ -14,7 +14,7 @@ namespace {
 // A user's overrides and proxy must not reach the demo: both point nowhere.
 const std::vector<std::string> kHostileEnvironment = {
     "SIXCAST_HOST=127.0.0.1:1", "DAYCAST_HOST=127.0.0.1:1", "RATEFEED_HOST=127.0.0.1:1",
-    "OBSFEED_HOST=127.0.0.1:1", "METEOCAST_HOST=127.0.0.1:1", "http_proxy=http://127.0.0.1:1",
+    "OBSFEED_HOST=127.0.0.1:1", "METEOCAST_HOST=127.0.0.1:1", "ALERTFEED_HOST=127.0.0.1:1", "http_proxy=http://127.0.0.1:1",
     "https_proxy=http://127.0.0.1:1", "no_proxy=*", "LANGUAGE=", "LC_ALL=C.UTF-8"};
 
 TEST(DemoRun, ShowsAllFiveModulesAsText) {
@@ -23,7 +23,9 @@ TEST(DemoRun, ShowsAllFiveModulesAsText) {
     for (const char *line : {"moscow \\(sixcast\\)\n", "  Pressure: +748 mm Hg\n", "moscow-week \\(daycast\\)\n",
                              "  Falls: +Partly Cloudy\n", "rates \\(ratefeed\\)\n", "  US Dollar: +USD 78,7384 rub\n",
                              "sheremetyevo \\(obsfeed\\)\n", "  Temperature: +-5C\n", "moscow-now \\(meteocast\\)\n",
-                             "  Conditions: +snow\n", "  Temperature: +-8..-2C\n"})
+                             "  Conditions: +snow\n", "  Temperature: +-8..-2C\n",
+                             "boulder-warnings \\(alertfeed\\)\n", "  Event: +Winter Storm Warning\n",
+                             "ahrweiler-warnings \\(alertfeed\\)\n", "  Event: +black ice\n"})
         EXPECT_TRUE(std::regex_search(run.out, std::regex(line))) << line << " not in\n" << run.out;
 }
 
@@ -36,12 +38,14 @@ TEST(DemoRun, ShowsAllFiveModulesAsJson) {
         std::size_t end = run.out.find('\n', start);
         nlohmann::json object = nlohmann::json::parse(run.out.substr(start, end - start), nullptr, false);
         ASSERT_FALSE(object.is_discarded()) << run.out;
-        EXPECT_EQ(object["status"], "ok") << object.dump();
+        // The demo's warnings hold a severe one in each source.
+        EXPECT_EQ(object["status"], object["module"] == "alertfeed" ? "alert" : "ok") << object.dump();
         EXPECT_FALSE(object["fields"].empty()) << object.dump();
         modules.push_back(object["module"]);
         start = end == std::string::npos ? run.out.size() : end + 1;
     }
-    EXPECT_EQ(modules, (std::vector<std::string>{"sixcast", "daycast", "ratefeed", "obsfeed", "meteocast"}));
+    EXPECT_EQ(modules, (std::vector<std::string>{"sixcast", "daycast", "ratefeed", "obsfeed", "meteocast", "alertfeed",
+                                                 "alertfeed"}));
 }
 
 TEST(DemoRun, RefusesAModuleOrAConfiguration) {

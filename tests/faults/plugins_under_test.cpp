@@ -11,6 +11,7 @@ using testhost::Fields;
 constexpr std::size_t kFileLimit = 1u << 20; // the temporary file's limit (the cycle's kFileLimit)
 constexpr std::size_t kMemoryLimit = 4095;   // the memory buffer's
 constexpr std::size_t kReplyLimit = 64u << 10; // meteocast's reply file
+constexpr std::size_t kAlertReplyLimit = 4u << 20; // alertfeed's
 
 std::string Forecast() {
     return loopback::fixture("sixcast/forecast.xml");
@@ -123,6 +124,44 @@ const Fields kJsonForecastFields = {
     {"Moon", "waning gibbous"},
 };
 
+std::string Alerts() {
+    return loopback::fixture("alertfeed/nws_two.json");
+}
+
+// A member the reader does not look at, first in the reply's object.
+std::string PaddedAlerts(std::size_t size) {
+    std::string reply = Alerts();
+    std::string member = "\"padding\": \"\", ";
+    reply.insert(reply.find('{') + 1, "\"padding\": \"" + std::string(size - reply.size() - member.size(), 'x') + "\", ");
+    return reply;
+}
+
+std::string CutAlerts() {
+    return FirstHalf(Alerts());
+}
+
+const Fields kAlertFields = {
+    {"Event", "Winter Storm Warning"},
+    {"Severity", "severe"},
+    {"Area", "Boulder County"},
+    {"From", "12/25/2026 00:00"},
+    {"Until", "12/26/2036 18:00"},
+    {"Headline", "Winter Storm Warning issued December 24 at 3:00PM MST until December 26 at 6:00PM MST by NWS "
+                 "Boulder CO"},
+    {"Description", "* WHAT...Heavy snow expected. Total snow accumulations of 12 to 18 inches. * WHERE...Boulder "
+                    "County. * IMPACTS...Travel could be very difficult to impossible."},
+    {"-", "-"},
+    {"Event", "Winter Weather Advisory"},
+    {"Severity", "moderate"},
+    {"Area", "Boulder County; Larimer County"},
+    {"From", "12/24/2026 18:00"},
+    {"Until", "12/26/2036 12:00"},
+    {"Headline", "Winter Weather Advisory issued December 24 at 2:05PM MST until December 26 at 12:00PM MST by NWS "
+                 "Boulder CO"},
+    {"Description",
+     "* WHAT...Snow expected. Total snow accumulations of 4 to 8 inches. * WHERE...Boulder and Larimer Counties."},
+};
+
 } // namespace
 
 const std::vector<PluginUnderTest> &PluginsUnderTest() {
@@ -181,6 +220,16 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          kReplyLimit,
          true,
          CutJsonForecast,
+         {}, // a reply that is not whole JSON shows nothing
+         {},
+         {}},
+        {{"alertfeed", "ALERTFEED_HOST", "source", "nws", "latitude", "40.015", "longitude", "-105.27"},
+         Alerts,
+         kAlertFields,
+         PaddedAlerts,
+         kAlertReplyLimit,
+         true,
+         CutAlerts,
          {}, // a reply that is not whole JSON shows nothing
          {},
          {}},

@@ -53,6 +53,11 @@ const ConfigError kConfigErrors[] = {
     {"ShortColour", "[display]\ncolor-stale = #fff\n", 2, "2: color-stale = '#fff' is not a colour"},
     {"NoTooltip", "[display]\ntooltip-lines = 0\n", 2, "2: tooltip-lines = '0' is not a number from 1 to 1000"},
     {"UnknownIcons", "[display]\nicons = emoji\n", 2, "2: icons = 'emoji' is none of unicode, nerd and none"},
+    {"UnknownNotify", "[display]\nnotify = alerts\n", 2, "2: notify = 'alerts' is not a list of alert and error"},
+    {"NotifyNoneAndMore", "[display]\nnotify = none, error\n", 2, "2: notify = 'none, error' is not a list"},
+    {"BadAlertColour", "[display]\ncolor-alert = red\n", 2, "2: color-alert = 'red' is not a colour"},
+    {"NotifyWhenWithoutOperator", "[rates]\nmodule = ratefeed\ncbr.list = USD\nnotify-when = USD 100\n", 2,
+     "4: [rates] notify-when = 'USD 100' is not FIELD OP NUMBER"},
     {"BadTimeout", "[network]\nconnect-timeout = 10s\n", 2,
      "2: connect-timeout = '10s' is not a number of seconds from 1 to 86400"},
     {"ZeroStall", "[network]\nstall-timeout = 0\n", 2, "2: stall-timeout = '0' is not a number"},
@@ -274,7 +279,8 @@ TEST_F(Config, SettingsPrintsWhatTheModulesKeepAndLeavesTheFileAlone) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "[display]\nunits = F\nsuffix = dF\n"
                        "; color-ok: none given, a healthy instance keeps the bar's colour\n"
-                       "color-stale = #e5c07b\ncolor-error = #ff6b6b\ntooltip-lines = 30\nicons = unicode\n\n"
+                       "color-stale = #e5c07b\ncolor-error = #ff6b6b\ncolor-alert = #ff6b6b\ntooltip-lines = 30\n"
+                       "icons = unicode\nnotify = none\n\n"
                        "[network]\n; proxy: none given, the environment's http_proxy applies\n"
                        "connect-timeout = 30\nstall-timeout = 20\ndeadline = 120\nshare = 0\n\n"
                        "[moscow]\nmodule = sixcast\nrp5.id = 27612\n\n[denver]\nmodule = obsfeed\nICAO = KDEN\n");

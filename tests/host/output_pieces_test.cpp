@@ -119,6 +119,18 @@ TEST(Icons, WeatherOfAReportPrefersWhatFallsOverTheSky) {
     EXPECT_EQ(IconOf(report, 0, IconSet::Unicode), "\u2601");
 }
 
+TEST(Icons, AWarningStepGivesTheWarningSign) {
+    InstanceView warnings;
+    warnings.module = "alertfeed";
+    warnings.fields = {{"Event", "Winter Storm Warning"}, {"Severity", "severe"}, {"-", "-"}, {"Event", "x"},
+                       {"Severity", "minor"}};
+    EXPECT_EQ(IconOf(warnings, 0, IconSet::Unicode), "\u26A0");
+    EXPECT_EQ(IconOf(warnings, 2, IconSet::Nerd), "\uf071");
+    EXPECT_EQ(IconOf(warnings, 3, IconSet::Unicode), "") << "no third warning";
+    warnings.fields = {{"Warnings", "none in force"}};
+    EXPECT_EQ(IconOf(warnings, 0, IconSet::Unicode), "");
+}
+
 TEST(Icons, CloudCoverWhenNothingFalls) {
     InstanceView view;
     view.module = "sixcast";

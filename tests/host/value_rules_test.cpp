@@ -32,7 +32,8 @@ TEST(FieldRule, ReadsFieldOperatorAndNumber) {
         {"< 0", false, "", Comparison::Less, 0},                 // no field
         {"Temperature <", false, "", Comparison::Less, 0},       // no number
         {"Temperature < cold", false, "", Comparison::Less, 0},
-        {"Temperature < 1,5", false, "", Comparison::Less, 0},   // "." only
+        {"Temperature < 1,5", true, "Temperature", Comparison::Less, 1.5}, // a decimal comma, as values write it
+        {"Temperature < 1,5,0", false, "", Comparison::Less, 0},
         {"Temperature < 0 5", false, "", Comparison::Less, 0},
         {"Temperature ! 5", false, "", Comparison::Less, 0},
         {"Temperature < inf", false, "", Comparison::Less, 0},

@@ -40,6 +40,8 @@ InstanceRun PluginSession::runInstance(uint32_t cancelSem) {
     settings.set(plugin_.settingKey, plugin_.settingValue);
     if (plugin_.secondKey != nullptr)
         settings.set(plugin_.secondKey, plugin_.secondValue);
+    if (plugin_.thirdKey != nullptr)
+        settings.set(plugin_.thirdKey, plugin_.thirdValue);
     if (module_.Init(settings.handle(), block.data()) != INIT_READY)
         return run;
     run.ready = true;

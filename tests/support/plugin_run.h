@@ -18,6 +18,8 @@ struct PluginSetup {
     const char *settingValue;
     const char *secondKey = nullptr; // a second setting, for a module that needs two
     const char *secondValue = nullptr;
+    const char *thirdKey = nullptr; // and a third (alertfeed's source and point)
+    const char *thirdValue = nullptr;
 };
 
 struct InstanceRun {

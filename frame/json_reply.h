@@ -1,6 +1,6 @@
-// A reply of the service read as JSON through nlohmann-json, and the few
-// checked accessors the readers use, so that no value of the reply is
-// trusted for its type, its range or its size.
+// A service's JSON reply read through nlohmann-json (meteocast, alertfeed),
+// and the few checked accessors the readers use, so that no value of the
+// reply is trusted for its type, its range or its size.
 #pragma once
 
 #include <cstddef>
@@ -8,14 +8,16 @@
 
 #include <nlohmann/json.hpp>
 
-namespace meteocast {
-
 using Json = nlohmann::json;
 
 // The document in the file; a discarded value when the file cannot be
-// read or is not JSON. Arrays and objects nested deeper than the service
-// ever nests are dropped while parsing. Throws nothing.
-Json LoadJsonReply(const char *fileName) noexcept;
+// read or is not JSON. Arrays and objects nested deeper than maxDepth
+// (deeper than the service ever nests) are dropped while parsing, so that
+// a hostile reply cannot build a deep tree; with maxValues, every value
+// after that many (objects and arrays counted as one each) is dropped too,
+// so that a large reply cannot build a wide one. Throws nothing.
+constexpr int kDefaultJsonDepth = 8; // meteocast's forecast nests three levels
+Json LoadJsonReply(const char *fileName, int maxDepth = kDefaultJsonDepth, std::size_t maxValues = 0) noexcept;
 
 // The member key of value when value is an object that has it, else
 // nullptr.
@@ -35,4 +37,3 @@ const Json *Element(const Json *value, std::size_t index);
 // when value is not a string.
 bool StringText(const Json *value, char *out, std::size_t size);
 
-} // namespace meteocast

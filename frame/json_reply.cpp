@@ -6,13 +6,7 @@
 
 #include "text.h"
 
-namespace meteocast {
-
 namespace {
-
-// The forecast nests three levels ("daily", then its arrays); deeper
-// values are dropped, so that a hostile reply cannot build a deep tree.
-constexpr int kMaxDepth = 8;
 
 struct ClosedFile {
     void operator()(std::FILE *file) const { std::fclose(file); }
@@ -20,13 +14,20 @@ struct ClosedFile {
 
 } // namespace
 
-Json LoadJsonReply(const char *fileName) noexcept {
+Json LoadJsonReply(const char *fileName, int maxDepth, std::size_t maxValues) noexcept {
     try {
         std::unique_ptr<std::FILE, ClosedFile> file(std::fopen(fileName, "rb"));
         if (!file)
             return Json(Json::value_t::discarded);
-        auto shallow = [](int depth, Json::parse_event_t, Json &) { return depth <= kMaxDepth; };
-        return Json::parse(file.get(), shallow, false);
+        std::size_t values = 0;
+        auto bounded = [maxDepth, maxValues, &values](int depth, Json::parse_event_t event, Json &) {
+            if (depth > maxDepth)
+                return false;
+            bool counts = event == Json::parse_event_t::value || event == Json::parse_event_t::object_start ||
+                          event == Json::parse_event_t::array_start;
+            return maxValues == 0 || !counts || ++values <= maxValues;
+        };
+        return Json::parse(file.get(), bounded, false);
     } catch (...) {
         return Json(Json::value_t::discarded); // out of memory: no reply
     }
@@ -71,4 +72,3 @@ bool StringText(const Json *value, char *out, std::size_t size) {
     return true;
 }
 
-} // namespace meteocast
