@@ -25,6 +25,8 @@ enum class PlaceReply {
     Unreadable // not the reply of a look-up
 };
 
-// The coordinates of the first of "results", in the form of the settings.
+// The coordinates of the first of "results", in the form of the settings;
+// with shown (shownSize bytes), also its name, region and country joined
+// for display (shown is left as it was when the match has none of them).
 PlaceReply ReadPlaceReply(const char *fileName, char (&latitude)[kCoordinateSize],
-                          char (&longitude)[kCoordinateSize]);
+                          char (&longitude)[kCoordinateSize], char *shown = nullptr, uint32_t shownSize = 0);

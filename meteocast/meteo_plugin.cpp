@@ -17,8 +17,6 @@ ModuleState gModule = {nullptr, "", "", ""};
 
 namespace {
 
-constexpr char kPlaceNotFound[] = "Place not found";
-
 const PluginInfo kInfo = {
     "Open-Meteo",
     sizeof(MeteocastInstance),

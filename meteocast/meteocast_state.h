@@ -18,7 +18,11 @@
 #include "plugin.h"
 #include "request_address.h"
 
+#include "coordinate_text.h"
+
 namespace meteocast {
+
+using ::kCoordinateSize;
 
 constexpr uint32_t kMaxDays = 7;
 constexpr uint32_t kDefaultDays = 3;
@@ -28,7 +32,6 @@ constexpr uint32_t kDefaultHours = 12;
 // Text sizes in bytes, terminator included.
 constexpr uint32_t kPlaceSize = 64;      // a place name of at most 63 bytes
 constexpr uint32_t kPlaceShownSize = 192; // "name, region, country"
-constexpr uint32_t kCoordinateSize = 16; // "-179.123456"
 constexpr uint32_t kWordSize = 64;       // a translated word or two
 constexpr uint32_t kClockSize = 8;       // "07:58"
 

@@ -174,46 +174,6 @@ void ReadAirReply(MeteocastInstance *instance, const char *fileName) {
     instance->airCount = 1;
 }
 
-PlaceReply ReadPlaceReply(const char *fileName, char (&latitude)[kCoordinateSize],
-                          char (&longitude)[kCoordinateSize], char (&shown)[kPlaceShownSize]) {
-    Json reply = LoadJsonReply(fileName);
-    if (!reply.is_object())
-        return PlaceReply::Unreadable;
-    const Json *results = Member(&reply, "results");
-    if (results == nullptr || (results->is_array() && results->empty()))
-        return PlaceReply::NotFound; // the service leaves "results" out when nothing matches
-    const Json *best = Element(results, 0);
-    double north = 0;
-    double east = 0;
-    char lat[kCoordinateSize];
-    char lon[kCoordinateSize];
-    if (!NumberIn(Member(best, "latitude"), -kLatitudeLimit, kLatitudeLimit, &north) ||
-        !NumberIn(Member(best, "longitude"), -kLongitudeLimit, kLongitudeLimit, &east) ||
-        !FormatCoordinate(north, kLatitudeLimit, lat) || !FormatCoordinate(east, kLongitudeLimit, lon))
-        return PlaceReply::Unreadable;
-    TextCopy(latitude, sizeof latitude, lat);
-    TextCopy(longitude, sizeof longitude, lon);
-    // "Name, Region, Country", a part left out when absent or when it
-    // repeats the one before ("Moscow, Moscow, Russia" reads as a fault).
-    char parts[3][kPlaceShownSize];
-    const char *keys[3] = {"name", "admin1", "country"};
-    char joined[kPlaceShownSize] = "";
-    const char *previous = "";
-    for (int i = 0; i < 3; ++i) {
-        parts[i][0] = '\0';
-        if (!StringText(Member(best, keys[i]), parts[i], sizeof parts[i]) || parts[i][0] == '\0' ||
-            std::strcmp(parts[i], previous) == 0)
-            continue;
-        if (joined[0] != '\0')
-            TextAppendUtf8(joined, sizeof joined, ", ");
-        TextAppendUtf8(joined, sizeof joined, parts[i]);
-        previous = parts[i];
-    }
-    if (joined[0] != '\0')
-        TextCopy(shown, sizeof shown, joined);
-    return PlaceReply::Found;
-}
-
 bool ReadServiceReason(const char *fileName, char *text, uint32_t size) {
     Json reply = LoadJsonReply(fileName);
     const Json *error = Member(&reply, "error");

@@ -4,6 +4,8 @@
 // tests and fuzzing; nothing is translated here (GetResult words it).
 #pragma once
 
+#include "place_lookup.h"
+
 #include <cstdint>
 
 #include "meteocast_state.h"
@@ -24,17 +26,13 @@ void ReadForecastReply(MeteocastInstance *instance, const char *fileName);
 // index instance->air names); airCount 0 without one.
 void ReadAirReply(MeteocastInstance *instance, const char *fileName);
 
-enum class PlaceReply {
-    Found,     // latitude and longitude hold the best match
-    NotFound,  // a look-up reply without a match
-    Unreadable // not the reply of a look-up
-};
-
-// The coordinates of the first of "results", in the form of the settings,
-// and its name, region and country joined for display (shown is left as
-// it was when the match has none of them).
-PlaceReply ReadPlaceReply(const char *fileName, char (&latitude)[kCoordinateSize],
-                          char (&longitude)[kCoordinateSize], char (&shown)[kPlaceShownSize]);
+// The place look-up's reply (place_lookup.h), as the frame reads it, with
+// the name shown.
+using ::PlaceReply;
+inline PlaceReply ReadPlaceReply(const char *fileName, char (&latitude)[kCoordinateSize],
+                                 char (&longitude)[kCoordinateSize], char (&shown)[kPlaceShownSize]) {
+    return ::ReadPlaceReply(fileName, latitude, longitude, shown, sizeof shown);
+}
 
 // The "reason" of an {"error": true, "reason": ...} reply, cut to size;
 // false when the file holds no such reply.

@@ -94,13 +94,4 @@ uint32_t ComposeAirAddress(char *url, uint32_t size, const char *prefix, const c
     return fits ? 1 : 0;
 }
 
-uint32_t ComposePlaceAddress(char *url, uint32_t size, const char *prefix, const char *place) {
-    if (size == 0)
-        return 0;
-    url[0] = '\0';
-    bool fits = AppendPlain(url, size, prefix) && AppendPlain(url, size, "?name=") &&
-                AppendQueryValue(url, size, place) && AppendPlain(url, size, "&count=1");
-    return fits ? 1 : 0;
-}
-
 } // namespace meteocast

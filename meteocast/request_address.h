@@ -4,6 +4,8 @@
 // a plain host and port is ignored.
 #pragma once
 
+#include "place_lookup.h"
+
 #include <cstdint>
 
 namespace meteocast {
@@ -44,8 +46,7 @@ struct ForecastQuery {
 [[nodiscard]] uint32_t ComposeAirAddress(char *url, uint32_t size, const char *prefix, const char *latitude,
                                          const char *longitude, bool us);
 
-// The look-up of the place name, its best match only. 0 when the address
-// does not fit (url is then ""), else 1.
-[[nodiscard]] uint32_t ComposePlaceAddress(char *url, uint32_t size, const char *prefix, const char *place);
+// The look-up of the place name (place_lookup.h).
+using ::ComposePlaceAddress;
 
 } // namespace meteocast

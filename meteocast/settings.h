@@ -5,6 +5,8 @@
 // inHg (by default those of the display's scale).
 #pragma once
 
+#include "coordinate_text.h"
+
 #include <cstdint>
 
 #include "meteocast_state.h"
@@ -26,14 +28,9 @@ extern const char *const kWindUnitNames[5];
 extern const char *const kPressureUnitNames[4];
 extern const char *const kAirIndexNames[3];
 
-// A decimal number (optional sign, a point, an exponent; blanks around it
-// allowed) within -limit..limit, written back with at most six decimals,
-// trailing zeros left out ("55.75", "-0.5", "37"); the point is always
-// ".", whatever the locale. False (out untouched) for anything else.
-[[nodiscard]] bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize]);
-
-// The same form for a coordinate the service gave as a number.
-[[nodiscard]] bool FormatCoordinate(double value, double limit, char (&out)[kCoordinateSize]);
+// Coordinates are read and written as the frame does (coordinate_text.h).
+using ::FormatCoordinate;
+using ::ReadCoordinate;
 
 // "" gives kDefaultDays; else a whole number 1..kMaxDays. False for
 // anything else.
