@@ -12,5 +12,9 @@ constexpr char kAcceptJson[] = "application/json";
 // downloads then go out without them.
 [[nodiscard]] uint32_t CreateRequestHeaders(const char *accept);
 
+// The same list with userAgent in place of the frame's own, for the
+// services whose terms ask a client to name itself.
+[[nodiscard]] uint32_t CreateNamedRequestHeaders(const char *accept, const char *userAgent);
+
 // Destroys the list unless it is FIELD_LIST_NONE.
 void DestroyRequestHeaders(uint32_t headers);
