@@ -36,6 +36,14 @@ const std::vector<KnownModule> &KnownModules() {
          "Temperature (low..high), Conditions and Precipitation, the days separated by a field \"-\"; "
          "weather data by Open-Meteo.com (CC BY 4.0)",
          "module = meteocast\nlatitude = 55.75\nlongitude = 37.62", "{Temperature} {Conditions}", "METEOCAST_HOST"},
+        {"ecbrates",
+         {{"list", 255, "currency codes separated by blanks, or *"},
+          {"base", 3, "three letters, a currency code the bank quotes (EUR when empty)"}},
+         "list: currency codes separated by blanks, or * for all; base: the currency the rates are given in "
+         "(EUR, or any the bank quotes)",
+         "one field per currency: its nominal and name, then its code, its price in the base currency and the "
+         "base's code; then Date, the day of the rates; source: European Central Bank",
+         "module = ecbrates\nlist = USD GBP JPY\nbase = EUR", "", "ECBRATES_HOST"},
     };
     return kModules;
 }

@@ -242,9 +242,11 @@ bool StartDemo(DemoLibrary *demo, HostOptions *options, std::string *error) {
         *error = "the demo cannot start: " + *error;
         return false;
     }
-    // meteocast's service speaks only HTTPS, which a forward proxy can only
-    // tunnel: the demo server answers it as its override, in plain HTTP.
-    setenv("METEOCAST_HOST", ("127.0.0.1:" + std::to_string(demo->port())).c_str(), 1);
+    // meteocast's and ecbrates' services speak only HTTPS, which a forward
+    // proxy can only tunnel: the demo server answers them as their
+    // override, in plain HTTP.
+    for (const char *variable : {"METEOCAST_HOST", "ECBRATES_HOST"})
+        setenv(variable, ("127.0.0.1:" + std::to_string(demo->port())).c_str(), 1);
     return true;
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-// The labels of sixcast, daycast, obsfeed and meteocast results.
+// The labels of sixcast, daycast, obsfeed, meteocast and ecbrates results.
 constexpr const char *kFieldLabels[] = {
     HostWord("Time"),
     HostWord("Cloud Cover"),
@@ -28,6 +28,7 @@ constexpr const char *kFieldLabels[] = {
     HostWord("Dew Point"),
     HostWord("Feels Like"),
     HostWord("Precipitation"),
+    HostWord("Date"),
 };
 
 // The texts of the download cycle's code table, spelled as the modules

@@ -14,20 +14,21 @@ namespace {
 // A user's overrides and proxy must not reach the demo: both point nowhere.
 const std::vector<std::string> kHostileEnvironment = {
     "SIXCAST_HOST=127.0.0.1:1", "DAYCAST_HOST=127.0.0.1:1", "RATEFEED_HOST=127.0.0.1:1",
-    "OBSFEED_HOST=127.0.0.1:1", "METEOCAST_HOST=127.0.0.1:1", "http_proxy=http://127.0.0.1:1",
+    "OBSFEED_HOST=127.0.0.1:1", "METEOCAST_HOST=127.0.0.1:1", "ECBRATES_HOST=127.0.0.1:1", "http_proxy=http://127.0.0.1:1",
     "https_proxy=http://127.0.0.1:1", "no_proxy=*", "LANGUAGE=", "LC_ALL=C.UTF-8"};
 
-TEST(DemoRun, ShowsAllFiveModulesAsText) {
+TEST(DemoRun, ShowsEveryModuleAsText) {
     HostRun run = RunInfohost({"--demo", "--once"}, kHostileEnvironment);
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     for (const char *line : {"moscow \\(sixcast\\)\n", "  Pressure: +748 mm Hg\n", "moscow-week \\(daycast\\)\n",
                              "  Falls: +Partly Cloudy\n", "rates \\(ratefeed\\)\n", "  US Dollar: +USD 78,7384 rub\n",
                              "sheremetyevo \\(obsfeed\\)\n", "  Temperature: +-5C\n", "moscow-now \\(meteocast\\)\n",
-                             "  Conditions: +snow\n", "  Temperature: +-8..-2C\n"})
+                             "  Conditions: +snow\n", "  Temperature: +-8..-2C\n", "euro \\(ecbrates\\)\n",
+                             "  US Dollar: +USD 0.9617 EUR\n", "  Date: +12/24/2026\n"})
         EXPECT_TRUE(std::regex_search(run.out, std::regex(line))) << line << " not in\n" << run.out;
 }
 
-TEST(DemoRun, ShowsAllFiveModulesAsJson) {
+TEST(DemoRun, ShowsEveryModuleAsJson) {
     HostRun run = RunInfohost({"--demo", "--once", "--format", "json"}, kHostileEnvironment);
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     std::vector<std::string> modules;
@@ -41,7 +42,7 @@ TEST(DemoRun, ShowsAllFiveModulesAsJson) {
         modules.push_back(object["module"]);
         start = end == std::string::npos ? run.out.size() : end + 1;
     }
-    EXPECT_EQ(modules, (std::vector<std::string>{"sixcast", "daycast", "ratefeed", "obsfeed", "meteocast"}));
+    EXPECT_EQ(modules, (std::vector<std::string>{"sixcast", "daycast", "ratefeed", "obsfeed", "meteocast", "ecbrates"}));
 }
 
 TEST(DemoRun, RefusesAModuleOrAConfiguration) {

@@ -10,7 +10,7 @@ using testhost::Fields;
 
 constexpr std::size_t kFileLimit = 1u << 20; // the temporary file's limit (the cycle's kFileLimit)
 constexpr std::size_t kMemoryLimit = 4095;   // the memory buffer's
-constexpr std::size_t kReplyLimit = 64u << 10; // meteocast's reply file
+constexpr std::size_t kReplyLimit = 64u << 10; // meteocast's and ecbrates' reply files
 
 std::string Forecast() {
     return loopback::fixture("sixcast/forecast.xml");
@@ -122,6 +122,18 @@ const Fields kJsonForecastFields = {
     {"Time", "12/26/2026"}, {"Temperature", "-12..-6C"}, {"Conditions", "light snow"}, {"Precipitation", "45%"},
 };
 
+std::string ReferenceRates() {
+    return loopback::fixture("ecbrates/eurofxref-daily.xml");
+}
+
+std::string PaddedReferenceRates(std::size_t size) {
+    return PaddedDocument(ReferenceRates(), "</gesmes:Envelope>", size);
+}
+
+std::string CutReferenceRates() {
+    return FirstHalf(ReferenceRates());
+}
+
 } // namespace
 
 const std::vector<PluginUnderTest> &PluginsUnderTest() {
@@ -181,6 +193,16 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          true,
          CutJsonForecast,
          {}, // a reply that is not whole JSON shows nothing
+         {},
+         {}},
+        {{"ecbrates", "ECBRATES_HOST", "list", "USD GBP", "base", "EUR"},
+         ReferenceRates,
+         {{"US Dollar", "USD 0.9604 EUR"}, {"British Pound Sterling", "GBP 1.2031 EUR"}, {"Date", "12/18/2026"}},
+         PaddedReferenceRates,
+         kReplyLimit,
+         true,
+         CutReferenceRates,
+         {}, // a document that does not load shows nothing
          {},
          {}},
     };
