@@ -1,4 +1,4 @@
-#include "json_reply.h"
+#include "json_access.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,12 +6,10 @@
 
 #include "text.h"
 
-namespace meteocast {
-
 namespace {
 
-// The forecast nests three levels ("daily", then its arrays); deeper
-// values are dropped, so that a hostile reply cannot build a deep tree.
+// The services nest four levels at most (metarfeed's array, a report, its
+// clouds, a layer); deeper values are dropped, so that a hostile reply cannot build a deep tree.
 constexpr int kMaxDepth = 8;
 
 struct ClosedFile {
@@ -70,5 +68,3 @@ bool StringText(const Json *value, char *out, std::size_t size) {
     TextCopyN(out, size, text.data(), text.size());
     return true;
 }
-
-} // namespace meteocast
