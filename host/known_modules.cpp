@@ -44,6 +44,13 @@ const std::vector<KnownModule> &KnownModules() {
          "one field per currency: its nominal and name, then its code, its price in the base currency and the "
          "base's code; then Date, the day of the rates; source: European Central Bank",
          "module = ecbrates\nlist = USD GBP JPY\nbase = EUR", "", "ECBRATES_HOST"},
+        {"metarfeed",
+         {{"ICAO", 63, "one to four station codes of four letters or digits, separated by blanks or commas"}},
+         "ICAO: one to four station codes (such as EDDB or EDDB KJFK), asked for in one request",
+         "for each station Station, Updated, Wind, Visibility, Sky conditions, Weather, Relative Humidity "
+         "(from temperature and dew point), Pressure (altimeter), Dew Point, Temperature, Flight category and "
+         "Report (the METAR as sent), the stations separated by a field \"-\"",
+         "module = metarfeed\nICAO = EDDB", "{Temperature} {Sky conditions}", "METARFEED_HOST"},
     };
     return kModules;
 }

@@ -6,7 +6,8 @@
 
 namespace {
 
-// The labels of sixcast, daycast, obsfeed, meteocast and ecbrates results.
+// The labels of sixcast, daycast, obsfeed, meteocast, ecbrates and
+// metarfeed results.
 constexpr const char *kFieldLabels[] = {
     HostWord("Time"),
     HostWord("Cloud Cover"),
@@ -29,6 +30,9 @@ constexpr const char *kFieldLabels[] = {
     HostWord("Feels Like"),
     HostWord("Precipitation"),
     HostWord("Date"),
+    HostWord("Station"),
+    HostWord("Flight category"),
+    HostWord("Report"),
 };
 
 // The texts of the download cycle's code table, spelled as the modules

@@ -10,7 +10,7 @@ using testhost::Fields;
 
 constexpr std::size_t kFileLimit = 1u << 20; // the temporary file's limit (the cycle's kFileLimit)
 constexpr std::size_t kMemoryLimit = 4095;   // the memory buffer's
-constexpr std::size_t kReplyLimit = 64u << 10; // meteocast's and ecbrates' reply files
+constexpr std::size_t kReplyLimit = 64u << 10; // meteocast's, ecbrates' and metarfeed's reply files
 
 std::string Forecast() {
     return loopback::fixture("sixcast/forecast.xml");
@@ -99,13 +99,16 @@ std::string JsonForecast() {
     return loopback::fixture("meteocast/forecast.json");
 }
 
-// A member the reader does not look at, first in the reply's object.
-std::string PaddedJsonForecast(std::size_t size) {
-    std::string reply = JsonForecast();
+// A member the reader does not look at, first in the reply's (first) object.
+std::string PaddedJson(std::string reply, std::size_t size) {
     std::string member = "\"padding\": \"\", ";
     std::size_t open = reply.find('{') + 1;
     reply.insert(open, "\"padding\": \"" + std::string(size - reply.size() - member.size(), 'x') + "\", ");
     return reply;
+}
+
+std::string PaddedJsonForecast(std::size_t size) {
+    return PaddedJson(JsonForecast(), size);
 }
 
 std::string CutJsonForecast() {
@@ -133,6 +136,33 @@ std::string PaddedReferenceRates(std::size_t size) {
 std::string CutReferenceRates() {
     return FirstHalf(ReferenceRates());
 }
+
+std::string MetarReports() {
+    return loopback::fixture("metarfeed/metar.json");
+}
+
+std::string PaddedMetarReports(std::size_t size) {
+    return PaddedJson(MetarReports(), size);
+}
+
+std::string CutMetarReports() {
+    return FirstHalf(MetarReports());
+}
+
+const Fields kBerlinReport = {
+    {"Station", "EDDB, Berlin/Brandenburg Arpt, BB, DE"},
+    {"Updated", "12/25/2026 11:50 UTC"},
+    {"Wind", "from the SSW (200 degrees) at 9 MPH (8 KT)"},
+    {"Visibility", "2.5 mile(s)"},
+    {"Sky conditions", "mostly cloudy"},
+    {"Weather", "light snow; mist"},
+    {"Relative Humidity", "86%"},
+    {"Pressure (altimeter)", "29.77 in. Hg (1008 hPa)"},
+    {"Dew Point", "-4C"},
+    {"Temperature", "-2C"},
+    {"Flight category", "MVFR"},
+    {"Report", "EDDB 251150Z 20008KT 4000 -SN BR SCT008 BKN012 M02/M04 Q1008 NOSIG"},
+};
 
 } // namespace
 
@@ -203,6 +233,16 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          true,
          CutReferenceRates,
          {}, // a document that does not load shows nothing
+         {},
+         {}},
+        {{"metarfeed", "METARFEED_HOST", "ICAO", "EDDB"},
+         MetarReports,
+         kBerlinReport,
+         PaddedMetarReports,
+         kReplyLimit,
+         true,
+         CutMetarReports,
+         {}, // a reply that is not whole JSON shows nothing
          {},
          {}},
     };
