@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "coordinate_text.h"
 #include "ecshttp.h"
 #include "text.h"
 
@@ -15,6 +16,7 @@ constexpr double kLatitudeLimit = 90.0;
 constexpr double kLongitudeLimit = 180.0;
 constexpr uint32_t kValueSize = kPlaceSize + 32; // room to see a value that is too long
 constexpr int kCoordinateDecimals = 6; // about 0.1 m
+static_assert(kCoordinateSize == kCoordinateTextSize);
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -40,41 +42,11 @@ void Setting(uint32_t settings, const char *key, char (&value)[kValueSize]) {
 } // namespace
 
 bool FormatCoordinate(double value, double limit, char (&out)[kCoordinateSize]) {
-    if (!std::isfinite(value) || value < -limit || value > limit)
-        return false;
-    if (value == 0.0)
-        value = 0.0; // no "-0"
-    char text[kCoordinateSize];
-    auto [end, error] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed,
-                                      kCoordinateDecimals);
-    if (error != std::errc())
-        return false;
-    while (end > text && end[-1] == '0')
-        --end;
-    if (end > text && end[-1] == '.')
-        --end;
-    *end = '\0';
-    if (std::strcmp(text, "-0") == 0) // a tiny negative value rounded away
-        TextCopy(text, sizeof text, "0");
-    TextCopy(out, sizeof out, text);
-    return true;
+    return FormatCoordinateText(value, limit, kCoordinateDecimals, out);
 }
 
 bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize]) {
-    const char *begin = nullptr;
-    const char *end = nullptr;
-    Trim(text, &begin, &end);
-    bool plus = begin < end && *begin == '+';
-    if (plus)
-        ++begin;
-    if (begin == end || (plus && *begin == '-') ||
-        (*begin != '-' && *begin != '.' && (*begin < '0' || *begin > '9')))
-        return false; // one sign at most, and no "nan" or "inf"
-    double value = 0;
-    auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (error != std::errc() || stop != end)
-        return false;
-    return FormatCoordinate(value, limit, out);
+    return ReadCoordinateText(text, limit, kCoordinateDecimals, out);
 }
 
 bool ReadDays(const char *text, uint32_t *days) {

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ascii.h"
 #include "ecshttp.h"
 #include "error_mapping.h"
 #include "request_headers.h"
@@ -33,6 +34,7 @@ constexpr long long kLongestPollMs = 1000; // one poll; a longer wait polls agai
 // Larger receives and ring were measured faster up to these sizes.
 constexpr std::size_t kReceiveBuffer = 256 * 1024;
 constexpr std::size_t kUnreadBody = 2 * kReceiveBuffer;
+constexpr std::size_t kHeadFieldsLimit = 16 * 1024; // the final head's fields kept for HTTPClntGetResponseField
 static_assert(kUnreadBody >= kReceiveBuffer && kReceiveBuffer >= CURL_MAX_WRITE_SIZE);
 
 std::once_flag curlInitOnce;
@@ -264,6 +266,27 @@ uint32_t HttpConnection::statusLine(char *buffer, uint32_t size) const {
     return complete ? HTTP_OK : HTTP_INTERNAL;
 }
 
+uint32_t HttpConnection::responseField(const char *name, char *buffer, uint32_t size) const {
+    if (!finished_ || outcome_ != HTTP_COMPLETE)
+        return HTTP_INTERNAL;
+    std::string_view fields(headFields_);
+    std::string_view wanted(name);
+    while (!fields.empty()) {
+        std::size_t end = fields.find('\n');
+        std::string_view line = fields.substr(0, end);
+        fields.remove_prefix(end == std::string_view::npos ? fields.size() : end + 1);
+        std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || !AsciiEqualNoCase(line.substr(0, colon), wanted))
+            continue;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && IsBlank(value.front()))
+            value.remove_prefix(1);
+        CopyCut(buffer, size, value);
+        return HTTP_OK;
+    }
+    return HTTP_INTERNAL;
+}
+
 void HttpConnection::noteBytesReceived(Clock::time_point now) {
     for (OpenSocket &open : sockets_) {
         tcp_info info{};
@@ -339,9 +362,15 @@ void HttpConnection::headerLine(const char *data, size_t n) {
             connecting_ = true; // libcurl may go on to the redirect's target
         return;
     }
-    if (!atHeadStart_)
+    if (!atHeadStart_) {
+        if (headFields_.size() + line.size() + 1 <= kHeadFieldsLimit) {
+            headFields_.append(line);
+            headFields_.push_back('\n');
+        }
         return;
+    }
     atHeadStart_ = false;
+    headFields_.clear(); // a redirect's or an interim head's fields are not the answer's
     int status = StatusOf(line);
     if (status >= 200) // interim (1xx) heads are not the answer
         statusLine_.assign(line);

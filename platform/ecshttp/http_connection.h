@@ -34,6 +34,7 @@ class HttpConnection {
     uint32_t read(void *buffer, uint32_t size, uint32_t *count);
     uint32_t statusCode(uint32_t *status) const;
     uint32_t statusLine(char *buffer, uint32_t size) const;
+    uint32_t responseField(const char *name, char *buffer, uint32_t size) const;
 
     std::mutex mutex;
 
@@ -74,6 +75,7 @@ class HttpConnection {
     bool callbackOutOfMemory_ = false;
 
     std::string statusLine_;  // of the last response that was not interim
+    std::string headFields_;  // that response's header lines, each ended by '\n', at most kHeadFieldsLimit bytes
     bool atHeadStart_ = true; // the next header line starts a response head
 
     std::chrono::milliseconds connectTimeout_{0};

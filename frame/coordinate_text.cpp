@@ -1,0 +1,55 @@
+#include "coordinate_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "text.h"
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+bool FormatCoordinateText(double value, double limit, int decimals, char *out) {
+    if (!std::isfinite(value) || value < -limit || value > limit)
+        return false;
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+    char text[kCoordinateTextSize];
+    auto [end, error] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
+    if (error != std::errc())
+        return false;
+    while (end > text && end[-1] == '0' && std::memchr(text, '.', static_cast<std::size_t>(end - text)) != nullptr)
+        --end;
+    if (end > text && end[-1] == '.')
+        --end;
+    *end = '\0';
+    if (std::strcmp(text, "-0") == 0) // a tiny negative value rounded away
+        TextCopy(text, sizeof text, "0");
+    TextCopy(out, kCoordinateTextSize, text);
+    return true;
+}
+
+bool ReadCoordinateText(const char *text, double limit, int decimals, char *out) {
+    const char *begin = text;
+    const char *end = text + std::strlen(text);
+    while (begin < end && IsBlank(*begin))
+        ++begin;
+    while (end > begin && IsBlank(end[-1]))
+        --end;
+    bool plus = begin < end && *begin == '+';
+    if (plus)
+        ++begin;
+    if (begin == end || (plus && *begin == '-') ||
+        (*begin != '-' && *begin != '.' && (*begin < '0' || *begin > '9')))
+        return false; // one sign at most, and no "nan" or "inf"
+    double value = 0;
+    auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (error != std::errc() || stop != end)
+        return false;
+    return FormatCoordinateText(value, limit, decimals, out);
+}
