@@ -14,7 +14,7 @@ _infohost() {
     local commands="run check settings info example"
     local options="--config --once --demo --format --template --instance --celsius --fahrenheit --suffix
         --interval --store --info --help --version -c -f -h"
-    local modules="sixcast daycast ratefeed obsfeed meteocast ecbrates metarfeed"
+    local modules="sixcast daycast ratefeed obsfeed meteocast ecbrates metarfeed metnocast"
     local config="${XDG_CONFIG_HOME:-$HOME/.config}/infohost/config.ini"
     local i command="" module=""
     for ((i = 1; i < COMP_CWORD; i++)); do
@@ -57,6 +57,7 @@ _infohost() {
             meteocast|meteocast.so) keys="latitude= longitude= place= days=" ;;
             ecbrates|ecbrates.so) keys="list= base=" ;;
             metarfeed|metarfeed.so) keys="ICAO=" ;;
+            metnocast|metnocast.so) keys="latitude= longitude= days= hours= contact=" ;;
         esac
         [ "$command" = info ] && keys=""
         COMPREPLY=($(compgen -W "$keys" -- "$cur"))

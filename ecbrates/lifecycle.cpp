@@ -33,11 +33,7 @@ EcbInstance &Instance(void *block) {
 // Runs once the temporary file exists: a download that cannot store its
 // body keeps the previous result.
 uint32_t PrepareRequest(void *block, char *url, uint32_t size) {
-    const char *override = ServiceHost(kHostOverrideVariable, nullptr);
-    if (override != nullptr)
-        TextFormat(url, size, "http://%s%s", override, kRatesPath);
-    else
-        TextFormat(url, size, "https://%s%s", kServiceHost, kRatesPath);
+    FormatSecureServiceAddress(url, size, kHostOverrideVariable, kServiceHost, kRatesPath);
     HTTPClntReqFldClear(Instance(block).results); // each download replaces the whole result
     return 1;
 }

@@ -242,10 +242,10 @@ bool StartDemo(DemoLibrary *demo, HostOptions *options, std::string *error) {
         *error = "the demo cannot start: " + *error;
         return false;
     }
-    // meteocast's, ecbrates' and metarfeed's services speak only HTTPS,
-    // which a forward proxy can only tunnel: the demo server answers them
-    // as their override, in plain HTTP.
-    for (const char *variable : {"METEOCAST_HOST", "ECBRATES_HOST", "METARFEED_HOST"})
+    // meteocast's, ecbrates', metarfeed's and metnocast's services speak
+    // only HTTPS, which a forward proxy can only tunnel: the demo server
+    // answers them as their override, in plain HTTP.
+    for (const char *variable : {"METEOCAST_HOST", "ECBRATES_HOST", "METARFEED_HOST", "METNOCAST_HOST"})
         setenv(variable, ("127.0.0.1:" + std::to_string(demo->port())).c_str(), 1);
     return true;
 }

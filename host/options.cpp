@@ -238,7 +238,9 @@ wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
 (METAR weather report, ICAO), meteocast (Open-Meteo weather and forecast,
 latitude and longitude, or place; days), ecbrates (the European Central
 Bank's euro reference rates, list; base), metarfeed (METAR of any station
-from the Aviation Weather Center, ICAO). A module is named, or given as a
+from the Aviation Weather Center, ICAO), metnocast (MET Norway's forecast
+with meteocast's fields, latitude and longitude; days, hours, contact). A
+module is named, or given as a
 path to its .so file. Named modules are looked for in $INFOHOST_PLUGIN_DIR,
 then next to the program (../plugins, ../lib/infohost/plugins).
 
@@ -276,8 +278,8 @@ SIGUSR1 does the same for every instance now: kill -USR1 $(pidof infohost).
 
 Environment: LC_TIME (the order of dates: LC_TIME=de_DE.UTF-8 gives
 day.month.year), SIXCAST_HOST, DAYCAST_HOST, RATEFEED_HOST, OBSFEED_HOST,
-METEOCAST_HOST, ECBRATES_HOST, METARFEED_HOST (HOST[:PORT] of a mirror or
-local server in place of the service's own).
+METEOCAST_HOST, ECBRATES_HOST, METARFEED_HOST, METNOCAST_HOST (HOST[:PORT]
+of a mirror or local server in place of the service's own).
 
 Exit status: 0 done; 1 an instance shows an error (--once); 2 the command
 line or the configuration is unusable; 3 a module cannot be loaded or

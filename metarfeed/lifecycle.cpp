@@ -38,11 +38,7 @@ ErrorArea AreaOf(MetarInstance &instance) {
 // or the same over plain HTTP from METARFEED_HOST.
 uint32_t PrepareRequest(void *block, char *url, uint32_t size) {
     const MetarInstance &instance = Instance(block);
-    const char *override = ServiceHost(kHostOverrideVariable, nullptr);
-    if (override != nullptr)
-        TextFormat(url, size, "http://%s%s?ids=", override, kMetarPath);
-    else
-        TextFormat(url, size, "https://%s%s?ids=", kServiceHost, kMetarPath);
+    FormatSecureServiceAddress(url, size, kHostOverrideVariable, kServiceHost, kMetarQuery);
     for (uint32_t i = 0; i < instance.codeCount && i < kMaxStations; ++i) {
         if (i > 0)
             TextAppend(url, size, ",");

@@ -12,7 +12,7 @@ namespace metarfeed {
 constexpr char kServiceHost[] = "aviationweather.gov";
 constexpr char kServiceHome[] = "https://aviationweather.gov/";
 constexpr char kHostOverrideVariable[] = "METARFEED_HOST";
-constexpr char kMetarPath[] = "/api/data/metar";
+constexpr char kMetarQuery[] = "/api/data/metar?ids=";
 constexpr char kUserAgent[] = "infohost-metarfeed/0.1.1";
 // Four reports are some four KiB; a server sending more is not the service.
 constexpr uint32_t kReplyLimit = 64 * 1024;

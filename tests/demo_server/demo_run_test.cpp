@@ -14,7 +14,7 @@ namespace {
 // A user's overrides and proxy must not reach the demo: both point nowhere.
 const std::vector<std::string> kHostileEnvironment = {
     "SIXCAST_HOST=127.0.0.1:1", "DAYCAST_HOST=127.0.0.1:1", "RATEFEED_HOST=127.0.0.1:1",
-    "OBSFEED_HOST=127.0.0.1:1", "METEOCAST_HOST=127.0.0.1:1", "ECBRATES_HOST=127.0.0.1:1", "METARFEED_HOST=127.0.0.1:1", "http_proxy=http://127.0.0.1:1",
+    "OBSFEED_HOST=127.0.0.1:1", "METEOCAST_HOST=127.0.0.1:1", "ECBRATES_HOST=127.0.0.1:1", "METARFEED_HOST=127.0.0.1:1", "METNOCAST_HOST=127.0.0.1:1", "http_proxy=http://127.0.0.1:1",
     "https_proxy=http://127.0.0.1:1", "no_proxy=*", "LANGUAGE=", "LC_ALL=C.UTF-8"};
 
 TEST(DemoRun, ShowsEveryModuleAsText) {
@@ -25,7 +25,8 @@ TEST(DemoRun, ShowsEveryModuleAsText) {
                              "sheremetyevo \\(obsfeed\\)\n", "  Temperature: +-5C\n", "moscow-now \\(meteocast\\)\n",
                              "  Conditions: +snow\n", "  Temperature: +-8..-2C\n", "euro \\(ecbrates\\)\n",
                              "  US Dollar: +USD 0.9617 EUR\n", "  Date: +12/24/2026\n", "airports \\(metarfeed\\)\n",
-                             "  Weather: +light snow\n", "  Station: +ULLI, St Petersburg/Pulkovo, SP, RU\n"})
+                             "  Weather: +light snow\n", "  Station: +ULLI, St Petersburg/Pulkovo, SP, RU\n",
+                             "oslo \\(metnocast\\)\n", "  Cloud Cover: +100%\n"})
         EXPECT_TRUE(std::regex_search(run.out, std::regex(line))) << line << " not in\n" << run.out;
 }
 
@@ -43,7 +44,7 @@ TEST(DemoRun, ShowsEveryModuleAsJson) {
         modules.push_back(object["module"]);
         start = end == std::string::npos ? run.out.size() : end + 1;
     }
-    EXPECT_EQ(modules, (std::vector<std::string>{"sixcast", "daycast", "ratefeed", "obsfeed", "meteocast", "ecbrates", "metarfeed"}));
+    EXPECT_EQ(modules, (std::vector<std::string>{"sixcast", "daycast", "ratefeed", "obsfeed", "meteocast", "ecbrates", "metarfeed", "metnocast"}));
 }
 
 TEST(DemoRun, RefusesAModuleOrAConfiguration) {

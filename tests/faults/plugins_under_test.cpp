@@ -1,5 +1,8 @@
 #include "plugins_under_test.h"
 
+#include <cstdlib>
+#include <ctime>
+
 #include "loopback_server.h"
 
 namespace faults {
@@ -11,6 +14,7 @@ using testhost::Fields;
 constexpr std::size_t kFileLimit = 1u << 20; // the temporary file's limit (the cycle's kFileLimit)
 constexpr std::size_t kMemoryLimit = 4095;   // the memory buffer's
 constexpr std::size_t kReplyLimit = 64u << 10; // meteocast's, ecbrates' and metarfeed's reply files
+constexpr std::size_t kForecastReplyLimit = 512u << 10; // metnocast's
 
 std::string Forecast() {
     return loopback::fixture("sixcast/forecast.xml");
@@ -164,6 +168,35 @@ const Fields kBerlinReport = {
     {"Report", "EDDB 251150Z 20008KT 4000 -SN BR SCT008 BKN012 M02/M04 Q1008 NOSIG"},
 };
 
+std::string LocationForecast() {
+    return loopback::fixture("metnocast/compact.json");
+}
+
+std::string PaddedLocationForecast(std::size_t size) {
+    return PaddedJson(LocationForecast(), size);
+}
+
+std::string CutLocationForecast() {
+    return FirstHalf(LocationForecast());
+}
+
+// metnocast's days are the machine's local dates: the matrix runs in UTC,
+// so they are the same on every machine.
+const bool kInUtc = [] {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    return true;
+}();
+
+const Fields kLocationForecastFields = {
+    {"Temperature", "-2C"}, {"Feels Like", "-7C"}, {"Conditions", "light snow"}, {"Wind", "north-west, 4 m/sec"},
+    {"Humidity", "88%"},    {"Pressure", "1013 hPa, 760 mm Hg"}, {"Cloud Cover", "100%"},
+    {"-", "-"}, {"Time", "12/25/2026"}, {"Temperature", "-5..-2C"}, {"Conditions", "snow"}, {"Precipitation", "1.3 mm"},
+    {"-", "-"}, {"Time", "12/26/2026"}, {"Temperature", "-9..-4C"}, {"Conditions", "snow showers"},
+    {"Precipitation", "2.0 mm"},
+    {"-", "-"}, {"Time", "12/27/2026"}, {"Temperature", "-9..-9C"}, {"Conditions", "fog"}, {"Precipitation", "0.0 mm"},
+};
+
 } // namespace
 
 const std::vector<PluginUnderTest> &PluginsUnderTest() {
@@ -233,6 +266,16 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          true,
          CutReferenceRates,
          {}, // a document that does not load shows nothing
+         {},
+         {}},
+        {{"metnocast", "METNOCAST_HOST", "latitude", "59.91", "longitude", "10.75"},
+         LocationForecast,
+         kLocationForecastFields,
+         PaddedLocationForecast,
+         kForecastReplyLimit,
+         true,
+         CutLocationForecast,
+         {}, // a reply that is not whole JSON shows nothing
          {},
          {}},
         {{"metarfeed", "METARFEED_HOST", "ICAO", "EDDB"},

@@ -39,8 +39,8 @@ TEST(MeteocastInfohost, LooksUpThePlaceAndStoresItsCoordinates) {
                               {Env(server), "LC_ALL=C.UTF-8", "LANGUAGE=ru"});
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("Условия:             снег\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Ветер:               СЗ, 4 м/с\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Условия:       снег\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Ветер:         СЗ, 4 м/с\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("latitude = 55.75222\nlongitude = 37.61556\n"), std::string::npos) << run.out;
     std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
