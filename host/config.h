@@ -13,6 +13,8 @@ struct Setting {
     std::string origin; // "FILE:LINE", or "command line"
 };
 
+constexpr unsigned kDefaultStandinAfter = 600; // seconds
+
 struct InstanceConfig {
     std::string name;   // the section name
     std::string module; // a module name, or a path (relative to the file's folder)
@@ -20,6 +22,10 @@ struct InstanceConfig {
     std::string moduleOrigin; // "FILE:LINE" of the module key
     std::vector<Setting> settings; // in file order
     std::string tmpl; // template =: the instance's short text; empty: the module's
+    std::string standin;        // standin =: the instance shown in this one's place; empty: none
+    std::string standinOrigin;  // "FILE:LINE" of the standin key
+    unsigned standinAfter = kDefaultStandinAfter; // standin-after =: seconds of staleness before it shows
+    bool hidden = false;        // runs only as another's stand-in: not shown on its own
 };
 
 enum class IconSet { Unicode, Nerd, None }; // what {icon} gives

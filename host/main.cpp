@@ -19,6 +19,7 @@
 #include "demo_library.h"
 #include "ecshttp.h"
 #include "host_services.h"
+#include "standin_config.h"
 #include "instances.h"
 #include "known_modules.h"
 #include "module_binding.h"
@@ -145,13 +146,7 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
                 return false;
             }
         }
-        std::vector<InstanceConfig> chosen;
-        for (const InstanceConfig &instance : config->instances) {
-            if (std::find(options.instances.begin(), options.instances.end(), instance.name) !=
-                options.instances.end())
-                chosen.push_back(instance);
-        }
-        config->instances = chosen;
+        config->instances = WithStandIns(config->instances, options.instances);
     }
     if (options.unitsGiven)
         config->display.celsius = options.celsius;

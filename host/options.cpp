@@ -263,6 +263,8 @@ or after a blank; keys compare regardless of case; UTF-8):
   module = sixcast
   rp5.id = 27612
   template = {icon} {Temperature}   ; the bars' short text of this instance
+  standin = moscow-now  ; its values, marked, while this one fails
+  standin-after = 600   ; seconds of stale values before they show (default)
 
 A failed download keeps the last values, shown as stale with their age
 beside the error. SIGINT, SIGTERM, SIGHUP and SIGQUIT cancel a running

@@ -5,6 +5,7 @@
 
 #include "host_words.h"
 #include "render.h"
+#include "standin_view.h"
 #include "translation.h"
 
 bool ParseFormat(std::string_view name, Format *format) {
@@ -54,7 +55,17 @@ std::string AgeText(std::time_t fetched, std::time_t now) {
 }
 
 std::string ErrorText(const InstanceView &view) {
-    return view.error.empty() ? HostText("waiting for the first download") : ShownError(view.error);
+    if (view.error.empty())
+        return HostText("waiting for the first download");
+    if (view.via.empty())
+        return ShownError(view.error);
+    std::string text = HostText("via %s: %s");
+    std::size_t first = text.find("%s");
+    std::size_t second = first == std::string::npos ? std::string::npos : text.find("%s", first + 2);
+    if (second == std::string::npos)
+        return view.via + ": " + ShownError(view.error); // a catalog that lost the places
+    return text.substr(0, first) + view.via + text.substr(first + 2, second - first - 2) + ShownError(view.error) +
+           text.substr(second + 2);
 }
 
 Status WorstStatus(const std::vector<const InstanceView *> &views) {
@@ -86,11 +97,19 @@ OutputSettings OutputSettingsFor(Format format, const std::string &tmpl, bool on
     for (const InstanceConfig &instance : config.instances) {
         if (!instance.tmpl.empty())
             settings.instanceTemplates[instance.name] = instance.tmpl;
+        if (!instance.standin.empty())
+            settings.standIns[instance.name] = StandInLink{instance.standin, instance.standinAfter};
+        if (instance.hidden)
+            settings.hidden.insert(instance.name);
     }
     return settings;
 }
 
-std::string OutputStream::round(const std::vector<const InstanceView *> &views, std::time_t now) {
+std::string OutputStream::round(const std::vector<const InstanceView *> &allViews, std::time_t now) {
+    std::vector<InstanceView> shown = ShownViews(allViews, settings_, now);
+    std::vector<const InstanceView *> views;
+    for (const InstanceView &view : shown)
+        views.push_back(&view);
     RenderContext context{views, now, settings_};
     switch (settings_.format) {
     case Format::Text: {

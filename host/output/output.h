@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,7 @@ struct InstanceView {
     std::time_t fetched = 0; // when fields arrived; 0: never
     std::string error;  // the last download's failure, empty when it went well
     std::string shortTemplate; // the module's default short text, may be empty
+    std::string via;    // the stand-in whose fields these are; empty: the instance's own
 };
 
 // Ordered from best to worst.
@@ -44,6 +46,12 @@ std::string AgeText(std::time_t fetched, std::time_t now);
 // when there is none yet).
 std::string ErrorText(const InstanceView &view);
 
+// An instance's stand-in and how stale it may get before that shows.
+struct StandInLink {
+    std::string standin;
+    unsigned afterSeconds;
+};
+
 // How a run shows its instances.
 struct OutputSettings {
     Format format = Format::Text;
@@ -51,6 +59,8 @@ struct OutputSettings {
     std::map<std::string, std::string> instanceTemplates; // template = of a config section, by name
     bool once = false; // a single round (i3blocks prints its short text then)
     DisplayConfig display; // colours, tooltip length, icons
+    std::map<std::string, StandInLink> standIns; // standin = of a config section, by name
+    std::set<std::string> hidden; // instances that run only as another's stand-in
 };
 
 // The settings of a run from its command line and configuration.
