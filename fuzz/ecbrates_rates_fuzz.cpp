@@ -21,7 +21,7 @@ void ReadAll(const char *name, const char *base) {
     if (HTTPClntReqFldCreate(&instance.results) != 0)
         return;
     (void)ecbrates::ReadReferenceRates(instance, name, CountryDate{1, "."});
-    static const std::regex kRate("[A-Z]{3} [0-9]{1,14}\\.[0-9]{4} " + std::string(base));
+    const std::regex rate("[A-Z]{3} [0-9]{1,14}\\.[0-9]{4} " + std::string(base));
     uint32_t count = 0;
     HTTPClntReqFldCount(instance.results, &count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -30,7 +30,7 @@ void ReadAll(const char *name, const char *base) {
             std::strlen(key) >= ecbrates::kKeySize || std::strlen(value) >= ecbrates::kValueSize)
             std::abort();
         bool special = std::strcmp(key, "Date") == 0 || std::strcmp(key, "ERROR") == 0;
-        if (!special && !std::regex_match(value, kRate))
+        if (!special && !std::regex_match(value, rate))
             std::abort();
     }
     HTTPClntReqFldDestroy(instance.results);
