@@ -1,5 +1,8 @@
 // Every entry point but GetResult (results.cpp): the setting, the header
 // list, the hourly download of every station's report in one request.
+#include <cstdlib>
+#include <cstring>
+
 #include "download_cycle.h"
 #include "ecshttp.h"
 #include "hourly_schedule.h"
@@ -9,11 +12,12 @@
 #include "request_headers.h"
 #include "service_host.h"
 #include "settings.h"
+#include "syslayer.h"
 #include "text.h"
 
 namespace metarfeed {
 
-ModuleState gModule = {nullptr};
+ModuleState gModule = {nullptr, {0}, {false}, kLeastRequestGapMs};
 
 namespace {
 
@@ -65,6 +69,9 @@ const PluginInfo *GetInfo() {
 
 void InitModule(const HostServices *host) {
     gModule.host = host;
+    // The soak runs many instance lives a second against a local server.
+    const char *gap = std::getenv("METARFEED_TEST_REQUEST_GAP_MS");
+    gModule.requestGapMs = gap != nullptr && std::strcmp(gap, "0") == 0 ? 0 : kLeastRequestGapMs;
 }
 
 void DoneModule() {
@@ -94,10 +101,27 @@ uint32_t Store(void *block, uint32_t settings) {
     return 0;
 }
 
+// True, and the request noted, when no instance of the module asked the
+// service within the last minute; the next minute's round asks again.
+static bool RequestAllowed() {
+    uint32_t now = 0;
+    SysMsCount(&now);
+    uint32_t last = gModule.lastRequest.load();
+    if (gModule.asked.load() && now - last < gModule.requestGapMs)
+        return false;
+    if (!gModule.lastRequest.compare_exchange_strong(last, now))
+        return false; // another instance asked just now
+    gModule.asked.store(true);
+    return true;
+}
+
 uint32_t Update(void *block, uint32_t cancelSem) {
     MetarInstance &instance = Instance(block);
-    if (!HourlyScheduleDue(&instance.lastFetch))
+    uint32_t now = 0;
+    SysMsCount(&now);
+    if (now - instance.lastFetch < kHourlyInterval || !RequestAllowed())
         return 0;
+    instance.lastFetch = now;
     ErrorArea area = AreaOf(instance);
     DownloadCycle cycle = AreaFileCycle(gModule.host, &instance, instance.headers, PrepareRequest, ReadReply, &area);
     cycle.fileLimit = kReplyLimit;

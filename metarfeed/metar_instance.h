@@ -7,6 +7,7 @@
 // records that the reader fills and the module-wide state.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "date_rewrite.h"
@@ -61,9 +62,14 @@ struct MetarInstance {
     } area;
 };
 
-// One copy per loaded module, written only by InitModule and DoneModule.
+// One copy per loaded module. host is written only by InitModule and
+// DoneModule; lastRequest by every Update that asks the service, from the
+// instances' own threads, hence atomic.
 struct ModuleState {
     const HostServices *host; // slot 0 translates the words, slot 4 the temperatures
+    std::atomic<uint32_t> lastRequest; // SysMsCount of the module's last request
+    std::atomic<bool> asked;           // false until the first request
+    uint32_t requestGapMs;             // kLeastRequestGapMs, or METARFEED_TEST_REQUEST_GAP_MS (tests only)
 };
 extern ModuleState gModule;
 

@@ -104,4 +104,32 @@ TEST_F(MetarfeedModule, AnErrorReplacesTheReports) {
     module.Done(instance());
 }
 
+// The service asks for no more than a request a minute: a second
+// instance (or a retry's new one) waits for the next minute's round.
+TEST_F(MetarfeedModule, AsksNoMoreThanOnceAMinute) {
+    loopback::Server server{loopback::Script{
+        loopback::Step::send(loopback::response(200, "OK", loopback::fixture("metarfeed/metar.json")))}};
+    testhost::HostOverride host("METARFEED_HOST", server.port());
+    fakeclock::Set(40 * kHour);
+    StartInstance("EDDB");
+    std::vector<uint64_t> second(block.size());
+    FieldList settings;
+    settings.set("ICAO", "KJFK");
+    ASSERT_EQ(module.Init(settings.handle(), second.data()), 0u);
+
+    EXPECT_EQ(module.Update(instance(), cancel.handle()), 1u);
+    fakeclock::Set(40 * kHour + 30000);
+    EXPECT_EQ(module.Update(second.data(), cancel.handle()), 0u) << "half a minute after the first";
+    module.Done(instance());
+    ASSERT_EQ(module.Init(settings.handle(), instance()), 0u); // a retry's new instance
+    EXPECT_EQ(module.Update(instance(), cancel.handle()), 0u);
+    EXPECT_EQ(server.connections(), 1);
+    fakeclock::Set(40 * kHour + 60000);
+    EXPECT_EQ(module.Update(second.data(), cancel.handle()), 1u) << "a minute on";
+    EXPECT_EQ(module.Update(instance(), cancel.handle()), 0u);
+    EXPECT_EQ(server.connections(), 2);
+    module.Done(second.data());
+    module.Done(instance());
+}
+
 } // namespace
