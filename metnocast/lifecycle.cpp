@@ -7,6 +7,7 @@
 #include "download_cycle.h"
 #include "ecshttp.h"
 #include "forecast_reader.h"
+#include "host_translation.h"
 #include "http_date.h"
 #include "hourly_schedule.h"
 #include "metno_instance.h"
@@ -26,6 +27,9 @@ namespace {
 constexpr uint32_t kUserAgentSize = 192;
 constexpr uint32_t kStatusNotModified = 304;
 constexpr uint32_t kStatusOk = 200;
+constexpr uint32_t kStatusForbidden = 403;
+// The service refuses a User-Agent it finds generic or without a contact.
+constexpr char kAskedForContact[] = "403 Forbidden: MET Norway asks for a contact, set contact = your e-mail address";
 
 const PluginInfo kInfo = {
     "MET Norway",
@@ -65,6 +69,12 @@ uint32_t ReadHead(void *block, uint32_t status, const ReplyHead &head) {
     instance.pendingModified[0] = '\0';
     if (status == kStatusOk && !ReplyField(head, "Last-Modified", instance.pendingModified, kFieldValueSize))
         instance.pendingModified[0] = '\0';
+    if (status == kStatusForbidden && instance.contact[0] == '\0') {
+        char text[kRecordAreaSize < 256 ? kRecordAreaSize : 256];
+        TranslateInto(gModule.host, kAskedForContact, text, sizeof text);
+        StoreAreaError(AreaOf(instance), text);
+        return 1;
+    }
     if (status != kStatusNotModified)
         return 0;
     instance.recordCount = instance.keptCount;

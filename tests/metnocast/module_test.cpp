@@ -115,4 +115,22 @@ TEST_F(MetnocastModule, AsksAsTheTermsRequire) {
     module.Done(instance());
 }
 
+// Without a contact the service may refuse the request; the error then
+// says what to set. With one, its refusal is its status line.
+TEST_F(MetnocastModule, AForbiddenWithoutAContactSaysWhatToSet) {
+    loopback::Server server{loopback::Script{Step::send(loopback::response(403, "Forbidden", "no"))}};
+    testhost::HostOverride host("METNOCAST_HOST", server.port());
+    testhost::Host::instance().translations = {
+        {"403 Forbidden: MET Norway asks for a contact, set contact = your e-mail address", "нужен contact"}};
+    fakeclock::Set(50 * kHour);
+    StartInstance({{"latitude", "59.91"}, {"longitude", "10.75"}});
+    ASSERT_EQ(UpdateAt(50 * kHour), 1u);
+    EXPECT_EQ(Result(), (Fields{{"ERROR", "нужен contact"}}));
+    module.Done(instance());
+    StartInstance({{"latitude", "59.91"}, {"longitude", "10.75"}, {"contact", "me@example.org"}});
+    ASSERT_EQ(UpdateAt(52 * kHour), 1u);
+    EXPECT_EQ(Result(), (Fields{{"ERROR", "HTTP/1.1 403 Forbidden"}}));
+    module.Done(instance());
+}
+
 } // namespace
