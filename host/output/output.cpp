@@ -105,10 +105,14 @@ OutputSettings OutputSettingsFor(Format format, const std::string &tmpl, bool on
     return settings;
 }
 
+std::vector<InstanceView> OutputStream::shown(const std::vector<const InstanceView *> &views, std::time_t now) const {
+    return ShownViews(views, settings_, now);
+}
+
 std::string OutputStream::round(const std::vector<const InstanceView *> &allViews, std::time_t now) {
-    std::vector<InstanceView> shown = ShownViews(allViews, settings_, now);
+    std::vector<InstanceView> shownViews = shown(allViews, now);
     std::vector<const InstanceView *> views;
-    for (const InstanceView &view : shown)
+    for (const InstanceView &view : shownViews)
         views.push_back(&view);
     RenderContext context{views, now, settings_};
     switch (settings_.format) {

@@ -72,6 +72,8 @@ class OutputStream {
   public:
     explicit OutputStream(OutputSettings settings) : settings_(std::move(settings)) {}
     std::string round(const std::vector<const InstanceView *> &views, std::time_t now);
+    // The views as a round shows them: hidden stand-ins left out, stand-ins' values in place.
+    std::vector<InstanceView> shown(const std::vector<const InstanceView *> &views, std::time_t now) const;
 
   private:
     OutputSettings settings_;

@@ -50,12 +50,17 @@ int RunOnce(WorkerSet &workers, ViewBoard &board, OutputStream &output, const Ru
     std::vector<const InstanceView *> pointers;
     for (const InstanceView &view : views)
         pointers.push_back(&view);
-    int error = WriteOutput(output.round(pointers, std::time(nullptr)));
+    std::time_t now = std::time(nullptr);
+    int error = WriteOutput(output.round(pointers, now));
     if (error == EPIPE)
         return kExitOk; // the bar went away: end as on a signal
     if (error != 0)
         return OutputFailure(error);
-    return Posted(cancel) ? kExitOk : OnceCode(pointers, settings.format);
+    std::vector<InstanceView> shown = output.shown(pointers, now); // a hidden stand-in's failure shows nowhere
+    std::vector<const InstanceView *> shownPointers;
+    for (const InstanceView &view : shown)
+        shownPointers.push_back(&view);
+    return Posted(cancel) ? kExitOk : OnceCode(shownPointers, settings.format);
 }
 
 // Asks the instances on the clock until the cancel semaphore is posted.

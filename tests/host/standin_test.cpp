@@ -64,6 +64,24 @@ TEST_F(StandIn, ShowsTheOtherWhileItsProviderIsDownAndItsOwnOnceItAnswers) {
     EXPECT_TRUE(HasField(rounds.back(), "Cloud Cover")) << "its own provider's values: " << rounds.back().dump();
 }
 
+// --once: the exit status is of what is shown, so a hidden stand-in that
+// fails changes nothing while its instance is ok.
+TEST_F(StandIn, AHiddenStandInsFailureIsNoShownError) {
+    loopback::Server bank{loopback::Script{
+        Step::send(loopback::response(200, "OK", loopback::fixture("ecbrates/eurofxref-daily.xml")))}};
+    std::vector<std::string> environment = env();
+    environment.push_back("ECBRATES_HOST=127.0.0.1:" + std::to_string(bank.port()));
+    environment.push_back("METARFEED_HOST=127.0.0.1:" + std::to_string(loopback::unusedPort()));
+    fs::path file = config("[rates]\nmodule = ecbrates\nlist = USD\nstandin = down\n\n"
+                           "[down]\nmodule = metarfeed\nICAO = EDDB\n");
+    HostRun run = RunInfohost({"--once", "--config", file.string(), "--instance", "rates"}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("USD 0.9604 EUR"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("down"), std::string::npos) << run.out;
+    HostRun all = RunInfohost({"--once", "--config", file.string()}, environment);
+    EXPECT_EQ(all.exitCode, 1) << "without --instance the stand-in is shown, and fails: " << all.out;
+}
+
 struct FileCase {
     const char *name;
     const char *file;
