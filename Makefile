@@ -49,6 +49,7 @@ bench: build
 	python3 bench/startup.py $(BUILD)
 	python3 bench/shared_reply.py $(BUILD)
 	python3 bench/reader_ratios.py $(BUILD)/bin/readers_bench
+	python3 bench/reader_ratios.py $(BUILD)/bin/provider_readers_bench
 	$(BUILD)/bin/download_bench
 	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)
 	python3 bench/run_timing.py $(BUILD)

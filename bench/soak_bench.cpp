@@ -240,6 +240,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     setenv("no_proxy", "*", 1); // loopback only
+    setenv("METARFEED_TEST_REQUEST_GAP_MS", "0", 1); // many instance lives a second, not one a minute
     bool ok = true;
     for (const faults::PluginUnderTest &plugin : faults::PluginsUnderTest())
         ok = NestedRepliesFit(plugin) && ok;

@@ -14,7 +14,7 @@ _infohost() {
     local commands="run check settings info example forget toggle"
     local options="--config --once --demo --format --template --instance --celsius --fahrenheit --suffix
         --interval --store --info --help --version -c -f -h"
-    local modules="sixcast daycast ratefeed obsfeed meteocast alertfeed"
+    local modules="sixcast daycast ratefeed obsfeed meteocast alertfeed ecbrates metarfeed metnocast"
     local config="${XDG_CONFIG_HOME:-$HOME/.config}/infohost/config.ini"
     local i command="" module=""
     for ((i = 1; i < COMP_CWORD; i++)); do
@@ -56,6 +56,9 @@ _infohost() {
             obsfeed|obsfeed.so) keys="ICAO=" ;;
             meteocast|meteocast.so) keys="latitude= longitude= place= days= hours= air= wind= pressure=" ;;
             alertfeed|alertfeed.so) keys="source= latitude= longitude= country= region= language= contact=" ;;
+            ecbrates|ecbrates.so) keys="list= base=" ;;
+            metarfeed|metarfeed.so) keys="ICAO=" ;;
+            metnocast|metnocast.so) keys="latitude= longitude= days= hours= contact=" ;;
         esac
         [ "$command" = info ] && keys=""
         COMPREPLY=($(compgen -W "$keys" -- "$cur"))

@@ -57,7 +57,7 @@ complete -c infohost -n __infohost_no_word -a info -d 'what a module is and the 
 complete -c infohost -n __infohost_no_word -a forget -d 'remove the kept values and shared replies'
 complete -c infohost -n __infohost_no_word -a example -d 'a snippet for a status bar'
 complete -c infohost -n __infohost_no_word -a toggle -d 'switch an instance to its template-alt and back'
-complete -c infohost -n '__infohost_no_word; or __infohost_word_is run info' -a 'sixcast daycast ratefeed obsfeed meteocast alertfeed' -d module
+complete -c infohost -n '__infohost_no_word; or __infohost_word_is run info' -a 'sixcast daycast ratefeed obsfeed meteocast alertfeed ecbrates metarfeed metnocast' -d module
 complete -c infohost -n '__infohost_word_is example' -a 'waybar i3bar i3blocks polybar conky' -d bar
 complete -c infohost -n '__infohost_word_is sixcast' -a 'rp5.id=' -d 'the numeric rp5 location id'
 complete -c infohost -n '__infohost_word_is daycast' -a 'wundgr.query= ICAO=' -d 'a place or a station code'
@@ -74,6 +74,12 @@ complete -c infohost -n '__infohost_word_is alertfeed' -a 'latitude= longitude='
 complete -c infohost -n '__infohost_word_is alertfeed' -a 'country= region=' -d 'the feed and its area (meteoalarm)'
 complete -c infohost -n '__infohost_word_is alertfeed' -a 'language=' -d 'the feed texts in this language'
 complete -c infohost -n '__infohost_word_is alertfeed' -a 'contact=' -d 'your address, for the User-Agent'
+complete -c infohost -n '__infohost_word_is ecbrates' -a 'list=' -d 'currency codes, or *'
+complete -c infohost -n '__infohost_word_is ecbrates' -a 'base=' -d 'the currency of the rates, EUR unless set'
+complete -c infohost -n '__infohost_word_is metarfeed' -a 'ICAO=' -d 'one to four station codes'
+complete -c infohost -n '__infohost_word_is metnocast' -a 'latitude= longitude=' -d 'decimal degrees'
+complete -c infohost -n '__infohost_word_is metnocast' -a 'days= hours=' -d 'forecast days 1 to 7, hourly steps 0 to 48'
+complete -c infohost -n '__infohost_word_is metnocast' -a 'contact=' -d 'the address the User-Agent names'
 
 complete -c infohost -l config -r -F -d 'the configuration file'
 complete -c infohost -l once -d 'one round, then exit'

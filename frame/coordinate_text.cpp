@@ -43,7 +43,7 @@ bool FormatCoordinate(double value, double limit, char (&out)[kCoordinateSize], 
     return true;
 }
 
-bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize]) {
+bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize], int decimals) {
     const char *begin = nullptr;
     const char *end = nullptr;
     TrimBlanks(text, &begin, &end);
@@ -57,5 +57,5 @@ bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize]
     auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
     if (error != std::errc() || stop != end)
         return false;
-    return FormatCoordinate(value, limit, out);
+    return FormatCoordinate(value, limit, out, decimals);
 }

@@ -1,5 +1,6 @@
 // Decimal degrees as the settings hold them: read from a setting's text,
-// or formatted from a number a service gave (meteocast, alertfeed).
+// or formatted from a number a service gave (meteocast, alertfeed,
+// metnocast).
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,11 @@ constexpr uint32_t kCoordinateSize = 16; // "-179.123456"
 constexpr int kCoordinateDecimals = 6;   // about 0.1 m
 
 // A decimal number (optional sign, a point, an exponent; blanks around it
-// allowed) within -limit..limit, written back with at most six decimals,
-// trailing zeros left out ("55.75", "-0.5", "37"); the point is always
-// ".", whatever the locale. False (out untouched) for anything else.
-[[nodiscard]] bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize]);
+// allowed) within -limit..limit, written back with at most decimals
+// decimals, trailing zeros left out ("55.75", "-0.5", "37"); the point is
+// always ".", whatever the locale. False (out untouched) for anything else.
+[[nodiscard]] bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize],
+                                  int decimals = kCoordinateDecimals);
 
 // The same form for a coordinate given as a number, with at most decimals
 // decimals (1 to 6).

@@ -187,6 +187,8 @@ void ActOnCode(const DownloadCycle &cycle, uint32_t connection, uint32_t code, c
     if (code == HTTP_COMPLETE) {
         uint32_t status = 0;
         HTTPClntGetStatusCode(connection, &status);
+        if (cycle.head != nullptr && cycle.head(cycle.instance, status, ReplyHead{connection}) != 0)
+            return;
         if (status == kStatusOk) {
             if (fileFailure != nullptr)
                 StoreErrorText(cycle, fileFailure);
@@ -288,6 +290,10 @@ uint32_t RunMemoryCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
 }
 
 } // namespace
+
+bool ReplyField(const ReplyHead &head, const char *name, char *out, uint32_t size) {
+    return HTTPClntGetResponseField(head.connection, name, out, size) == HTTP_OK;
+}
 
 void StoreAreaError(const ErrorArea &area, const char *text) {
     if (area.text != nullptr)

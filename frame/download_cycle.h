@@ -36,6 +36,15 @@ enum class BodyStore {
     Memory         // collected in the 4096-byte buffer, at most 4095 bytes
 };
 
+// The head of a complete reply, for a module that reads its fields.
+struct ReplyHead {
+    uint32_t connection;
+};
+
+// The value of the head's field name into out (size bytes); false (out
+// "") when the head has none.
+[[nodiscard]] bool ReplyField(const ReplyHead &head, const char *name, char *out, uint32_t size);
+
 struct DownloadCycle {
     BodyStore store;
     const HostServices *host; // slot 2 (TemporaryFile only)
@@ -70,6 +79,13 @@ struct DownloadCycle {
     // so the body is read first), which is then stored as the error text
     // in place of the status line.
     uint32_t (*refusal)(void *instance, char *body, char *text, uint32_t size) = nullptr;
+
+    // Optional, for a service that asks for conditional requests (Expires,
+    // If-Modified-Since): runs first on every complete reply, with its
+    // status and head. Nonzero when it dealt with the reply (a 304: the
+    // document did not change), which then gets no reader and no error
+    // text.
+    uint32_t (*head)(void *instance, uint32_t status, const ReplyHead &reply) = nullptr;
 };
 
 // Stores text as the error text in area: the flag set, the record count 0.

@@ -13,3 +13,7 @@ void HourlyScheduleStart(uint32_t *lastFetch);
 // True when an hour has passed since *lastFetch; then *lastFetch becomes
 // now, so the next download is due an hour later however this one ends.
 [[nodiscard]] bool HourlyScheduleDue(uint32_t *lastFetch);
+
+// The same with an interval of the module's own (metnocast's, while the
+// last reply has not expired).
+[[nodiscard]] bool ScheduleDue(uint32_t *lastFetch, uint32_t intervalMs);

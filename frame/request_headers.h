@@ -13,7 +13,7 @@ constexpr char kDefaultUserAgent[] = "eComStation";
 // in that order; FIELD_LIST_NONE when the list cannot be created, and the
 // downloads then go out without them.
 // userAgent replaces the default one, for a service that asks for the
-// application and a contact (alertfeed).
+// application and a contact (alertfeed, metnocast, ecbrates, metarfeed).
 [[nodiscard]] uint32_t CreateRequestHeaders(const char *accept, const char *userAgent = kDefaultUserAgent);
 
 // Destroys the list unless it is FIELD_LIST_NONE.

@@ -22,6 +22,15 @@ const char *ServiceHost(const char *variable, const char *serviceHost) {
     return IsServiceHost(named) ? named : serviceHost;
 }
 
+void FormatSecureServiceAddress(char *out, std::size_t size, const char *variable, const char *serviceHost,
+                                const char *rest) {
+    const char *override = ServiceHost(variable, nullptr);
+    if (override != nullptr)
+        TextFormat(out, size, "http://%s%s", override, rest);
+    else
+        TextFormat(out, size, "https://%s%s", serviceHost, rest);
+}
+
 void FormatServiceAddress(char *out, std::size_t size, const char *host, const char *serviceHost, const char *rest) {
     TextFormat(out, size, "http://%s%s", IsServiceHost(host) ? host : serviceHost, rest);
 }

@@ -18,3 +18,8 @@ const char *ServiceHost(const char *variable, const char *serviceHost);
 // "http://", host (serviceHost unless host IsServiceHost), then rest (the
 // path and what follows it), cut to size.
 void FormatServiceAddress(char *out, std::size_t size, const char *host, const char *serviceHost, const char *rest);
+
+// For a service that speaks HTTPS: "https://" serviceHost rest, or, when
+// variable names a usable host, "http://" that host rest, cut to size.
+void FormatSecureServiceAddress(char *out, std::size_t size, const char *variable, const char *serviceHost,
+                                const char *rest);

@@ -20,6 +20,7 @@
 #include "notify/crossing_rule.h"
 #include "setting_checks.h"
 #include "sanitize.h"
+#include "standin_config.h"
 #include "translation.h"
 
 namespace {
@@ -376,6 +377,18 @@ int OnKey(void *user, const char *sectionName, const char *name, const char *raw
         instance->notifyWhen = value;
     } else if (repeatable) {
         return ValueRuleKey(p, *instance, Lower(key), value);
+    } else if (Lower(key) == "standin") { // the host's too
+        if (!IsInstanceName(value))
+            return p.fail("[" + section + "] standin = '" + CleanText(value, Controls::ToSpace) +
+                          "' is not an instance name (letters, digits, '.', '-' and '_')");
+        instance->standin = value;
+        instance->standinOrigin = p.at(p.line);
+    } else if (Lower(key) == "standin-after") {
+        unsigned long seconds = 0;
+        if (!ParseWhole(value, 0, 86400, &seconds))
+            return p.fail("[" + section + "] standin-after = '" + CleanText(value, Controls::ToSpace) +
+                          "' is not a number of seconds from 0 to 86400");
+        instance->standinAfter = static_cast<unsigned>(seconds);
     } else {
         instance->settings.push_back({key, value, p.at(p.line)});
     }
@@ -400,10 +413,14 @@ int OnKeyChecked(void *user, const char *section, const char *name, const char *
             bool twice = false;
             for (const InstanceConfig &i : p.config->instances)
                 twice = twice || i.name == s.name;
-            if (twice)
+            if (twice) {
                 p.fail("[" + s.name + "] appears twice");
-            else
-                p.config->instances.push_back({s.name, "", p.at(s.line), "", {}, {}, {}, {}, {}, {}});
+            } else {
+                InstanceConfig fresh;
+                fresh.name = s.name;
+                fresh.origin = p.at(s.line);
+                p.config->instances.push_back(fresh);
+            }
         }
         p.line = saved;
     }
@@ -551,6 +568,8 @@ bool ReadConfig(const std::string &path, HostConfig *config, std::string *error,
         CheckValueRules(instance, warnings);
     }
     ApplyDisplayUnits(config);
+    if (!CheckStandIns(config->instances, error))
+        return false;
     if (config->instances.empty()) {
         *error = path + ": no instance: add a section such as [moscow] with module = sixcast";
         return false;

@@ -15,6 +15,8 @@ struct Setting {
     std::string origin; // "FILE:LINE", or "command line"
 };
 
+constexpr unsigned kDefaultStandinAfter = 600; // seconds
+
 struct InstanceConfig {
     std::string name;   // the section name
     std::string module; // a module name, or a path (relative to the file's folder)
@@ -26,6 +28,10 @@ struct InstanceConfig {
     std::vector<ValueRule> colorRules; // color-when =, in file order: the first that holds gives the colour
     std::vector<ValueRule> classRules; // class-when =: waybar's class the same way
     std::string notifyWhen; // notify-when =: a rule FIELD OP NUMBER (crossing_rule.h); empty: none
+    std::string standin;        // standin =: the instance shown in this one's place; empty: none
+    std::string standinOrigin;  // "FILE:LINE" of the standin key
+    unsigned standinAfter = kDefaultStandinAfter; // standin-after =: seconds of staleness before it shows
+    bool hidden = false;        // runs only as another's stand-in: not shown on its own
 };
 
 enum class IconSet { Unicode, Nerd, None }; // what {icon} gives

@@ -275,6 +275,9 @@ std::string InstanceSet::storedSettings() const {
                '\n';
         if (!instance->config.tmpl.empty())
             out += "template = " + CleanText(instance->config.tmpl, Controls::ToSpace) + '\n';
+        if (!instance->config.standin.empty())
+            out += "standin = " + instance->config.standin + "\nstandin-after = " +
+                   std::to_string(instance->config.standinAfter) + '\n';
         for (const auto &[key, value] : fields)
             out += CleanText(key, Controls::ToSpace) + " = " + CleanText(value, Controls::ToSpace) + '\n';
     }

@@ -66,6 +66,36 @@ const std::vector<KnownModule> &KnownModules() {
          "severe first, the steps separated by a field \"-\"; with none in force the one field Warnings",
          "module = alertfeed\nsource = nws\nlatitude = 40.015\nlongitude = -105.27", "",
          "ALERTFEED_HOST"},
+        {"ecbrates",
+         {{"list", 255, "currency codes separated by blanks, or *"},
+          {"base", 3, "three letters, a currency code the bank quotes (EUR when empty)"}},
+         "list: currency codes separated by blanks, or * for all; base: the currency the rates are given in "
+         "(EUR, or any the bank quotes)",
+         "one field per currency: its nominal and name, then its code, its price in the base currency and the "
+         "base's code; then Date, the day of the rates; source: European Central Bank",
+         "module = ecbrates\nlist = USD GBP JPY\nbase = EUR", "", "ECBRATES_HOST"},
+        {"metarfeed",
+         {{"ICAO", 63, "one to four station codes of four letters or digits, separated by blanks or commas"}},
+         "ICAO: one to four station codes (such as EDDB or EDDB KJFK), asked for in one request",
+         "for each station Station, Updated, Wind, Visibility, Sky conditions, Weather, Relative Humidity "
+         "(from temperature and dew point), Pressure (altimeter), Dew Point, Temperature, Flight category and "
+         "Report (the METAR as sent), the stations separated by a field \"-\"",
+         "module = metarfeed\nICAO = EDDB", "{Temperature} {Sky conditions}", "METARFEED_HOST"},
+        {"metnocast",
+         {{"latitude", 0, "decimal degrees from -90 to 90, with longitude (four decimals are sent)"},
+          {"longitude", 0, "decimal degrees from -180 to 180, with latitude (four decimals are sent)"},
+          {"days", 0, "a number of forecast days from 1 to 7"},
+          {"hours", 0, "a number of hourly steps from 0 to 48"},
+          {"contact", 127, "an e-mail address or web page for the User-Agent, printable ASCII without ( )"}},
+         "latitude, longitude: the place in decimal degrees (-90..90, -180..180); days: 1 to 7 forecast days "
+         "(default 3); hours: 0 to 48 hourly steps (default 0); contact: the address the User-Agent names, as "
+         "MET Norway's terms ask",
+         "meteocast's fields: Temperature, Feels Like, Conditions, Wind, Humidity, Pressure and Cloud Cover now, "
+         "then each hour's Time, Temperature, Conditions, Precipitation (mm) and Wind, then each day's Time, "
+         "Temperature (low..high), Conditions and Precipitation (mm), each after a field \"-\"; weather data from "
+         "MET Norway (CC BY 4.0)",
+         "module = metnocast\nlatitude = 59.91\nlongitude = 10.75\ncontact = you@example.org",
+         "{Temperature} {Conditions}", "METNOCAST_HOST"},
     };
     return kModules;
 }

@@ -23,6 +23,7 @@
 #include "forget.h"
 #include "host_services.h"
 #include "inherited_descriptors.h"
+#include "standin_config.h"
 #include "instances.h"
 #include "kept_views.h"
 #include "known_modules.h"
@@ -166,13 +167,7 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
                 return false;
             }
         }
-        std::vector<InstanceConfig> chosen;
-        for (const InstanceConfig &instance : config->instances) {
-            if (std::find(options.instances.begin(), options.instances.end(), instance.name) !=
-                options.instances.end())
-                chosen.push_back(instance);
-        }
-        config->instances = chosen;
+        config->instances = WithStandIns(config->instances, options.instances);
     }
     if (options.unitsGiven)
         config->display.celsius = options.celsius;
@@ -317,12 +312,12 @@ bool StartDemo(DemoLibrary *demo, HostOptions *options, std::string *error) {
         *error = "the demo cannot start: " + *error;
         return false;
     }
-    // meteocast's and alertfeed's services speak only HTTPS, which a forward
-    // proxy can only tunnel: the demo server answers them as their
-    // overrides, in plain HTTP.
+    // meteocast's, alertfeed's, ecbrates', metarfeed's and metnocast's
+    // services speak only HTTPS, which a forward proxy can only tunnel: the
+    // demo server answers them as their overrides, in plain HTTP.
     std::string local = "127.0.0.1:" + std::to_string(demo->port());
-    setenv("METEOCAST_HOST", local.c_str(), 1);
-    setenv("ALERTFEED_HOST", local.c_str(), 1);
+    for (const char *variable : {"METEOCAST_HOST", "ALERTFEED_HOST", "ECBRATES_HOST", "METARFEED_HOST", "METNOCAST_HOST"})
+        setenv(variable, local.c_str(), 1);
     return true;
 }
 

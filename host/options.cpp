@@ -259,9 +259,13 @@ wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
 daily forecast, air quality: latitude and longitude, or place; days, hours,
 air, wind, pressure), alertfeed (official weather warnings: source = nws
 with latitude and longitude or place, or source = meteoalarm with country
-and region). A module is named, or given as a
-path to its .so file. Named modules are looked for in $INFOHOST_PLUGIN_DIR,
-then next to the program (../plugins, ../lib/infohost/plugins).
+and region), ecbrates (the European Central Bank's euro reference rates,
+list; base), metarfeed (METAR of any station from the Aviation Weather
+Center, ICAO), metnocast (MET Norway's forecast with meteocast's fields,
+latitude and longitude; days, hours, contact). A module is named, or given
+as a path to its .so file. Named modules are looked for in
+$INFOHOST_PLUGIN_DIR, then next to the program (../plugins,
+../lib/infohost/plugins).
 
 The configuration file (';' or '#' starts a comment, at the start of a line
 or after a blank; keys compare regardless of case; UTF-8):
@@ -291,6 +295,8 @@ or after a blank; keys compare regardless of case; UTF-8):
   template-alt = {Temperature@2}    ; the other short text: a right click
   color-when = Temperature < 0 : #88c0ff  ; the first rule that holds colours
   class-when = Temperature < 0 : cold     ; waybar's class, the same way
+  standin = moscow-now  ; its values, marked, while this one fails
+  standin-after = 600   ; seconds of stale values before they show (default)
 
 A failed download keeps the last values, shown as stale with their age
 beside the error. The last good values of every instance are kept in
@@ -311,8 +317,8 @@ SIGUSR1 does the same for every instance now: kill -USR1 $(pidof infohost).
 
 Environment: LC_TIME (the order of dates: LC_TIME=de_DE.UTF-8 gives
 day.month.year), SIXCAST_HOST, DAYCAST_HOST, RATEFEED_HOST, OBSFEED_HOST,
-METEOCAST_HOST (HOST[:PORT] of a mirror or local server in place of the
-service's own).
+METEOCAST_HOST, ECBRATES_HOST, METARFEED_HOST, METNOCAST_HOST (HOST[:PORT]
+of a mirror or local server in place of the service's own).
 
 Exit status: 0 done; 1 an instance shows an error (--once); 2 the command
 line or the configuration is unusable; 3 a module cannot be loaded or

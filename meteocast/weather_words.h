@@ -1,12 +1,10 @@
-// The WMO weather interpretation codes that the forecast gives, as the
-// untranslated words meteocast shows for them.
+// meteocast's condition words are the frame's table of WMO codes.
 #pragma once
 
-#include <cstdint>
+#include "weather_code_words.h"
 
 namespace meteocast {
 
-// The words of code; nullptr for a code the table does not have.
-const char *WeatherCodeWords(int32_t code);
+using ::WeatherCodeWords;
 
 } // namespace meteocast

@@ -6,7 +6,8 @@
 
 namespace {
 
-// The labels of sixcast, daycast, obsfeed, meteocast and alertfeed results.
+// The labels of sixcast, daycast, obsfeed, meteocast, alertfeed, ecbrates
+// and metarfeed results.
 constexpr const char *kFieldLabels[] = {
     HostWord("Time"),
     HostWord("Cloud Cover"),
@@ -47,6 +48,10 @@ constexpr const char *kFieldLabels[] = {
     HostWord("Headline"),
     HostWord("Description"),
     HostWord("Warnings"),
+    HostWord("Date"),
+    HostWord("Station"),
+    HostWord("Flight category"),
+    HostWord("Report"),
 };
 
 // The texts of the download cycle's code table, spelled as the modules

@@ -73,7 +73,8 @@ constexpr Currency kCurrencies[] = {
     {"VND", "\u20AB"}, {"AZN", "\u20BC"}, {"GEL", "\u20BE"}, {"AMD", "\u058F"}, {"RUB", "\u20BD"},
 };
 
-// ratefeed's value starts with the currency's code: "USD 78,7384 rub".
+// ratefeed's and ecbrates' values start with the currency's code: "USD
+// 78,7384 rub".
 std::string CurrencyIcon(const Fields &fields) {
     if (fields.empty())
         return {};
@@ -114,7 +115,7 @@ Weather StepWeather(const Fields &fields, int step) {
 std::string IconOf(const InstanceView &view, int step, IconSet icons) {
     if (icons == IconSet::None)
         return {};
-    if (view.module == "ratefeed")
+    if (view.module == "ratefeed" || view.module == "ecbrates")
         return CurrencyIcon(view.fields);
     if (FieldValue(view.fields, "Severity", step == 0 ? 1 : step) != nullptr) // a weather warning (alertfeed)
         return icons == IconSet::Nerd ? "\uf071" : "\u26A0";

@@ -5,6 +5,7 @@
 
 #include "host_words.h"
 #include "render.h"
+#include "standin_view.h"
 #include "translation.h"
 
 bool ParseFormat(std::string_view name, Format *format) {
@@ -69,7 +70,17 @@ std::string AgeText(std::time_t fetched, std::time_t now) {
 }
 
 std::string ErrorText(const InstanceView &view) {
-    return view.error.empty() ? HostText("waiting for the first download") : ShownError(view.error);
+    if (view.error.empty())
+        return HostText("waiting for the first download");
+    if (view.via.empty())
+        return ShownError(view.error);
+    std::string text = HostText("via %s: %s");
+    std::size_t first = text.find("%s");
+    std::size_t second = first == std::string::npos ? std::string::npos : text.find("%s", first + 2);
+    if (second == std::string::npos)
+        return view.via + ": " + ShownError(view.error); // a catalog that lost the places
+    return text.substr(0, first) + view.via + text.substr(first + 2, second - first - 2) + ShownError(view.error) +
+           text.substr(second + 2);
 }
 
 Status WorstStatus(const std::vector<const InstanceView *> &views) {
@@ -131,11 +142,23 @@ OutputSettings OutputSettingsFor(Format format, const std::string &tmpl, bool on
             settings.colorRules[instance.name] = instance.colorRules;
         if (!instance.classRules.empty())
             settings.classRules[instance.name] = instance.classRules;
+        if (!instance.standin.empty())
+            settings.standIns[instance.name] = StandInLink{instance.standin, instance.standinAfter};
+        if (instance.hidden)
+            settings.hidden.insert(instance.name);
     }
     return settings;
 }
 
-std::string OutputStream::round(const std::vector<const InstanceView *> &views, std::time_t now) {
+std::vector<InstanceView> OutputStream::shown(const std::vector<const InstanceView *> &views, std::time_t now) const {
+    return ShownViews(views, settings_, now);
+}
+
+std::string OutputStream::round(const std::vector<const InstanceView *> &allViews, std::time_t now) {
+    std::vector<InstanceView> shownViews = shown(allViews, now);
+    std::vector<const InstanceView *> views;
+    for (const InstanceView &view : shownViews)
+        views.push_back(&view);
     RenderContext context{views, now, settings_};
     switch (settings_.format) {
     case Format::Text: {

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,7 @@ struct InstanceView {
     std::string shortTemplate; // the module's default short text, may be empty
     bool operator==(const InstanceView &) const = default; // shows the same
     bool alternate = false; // a toggle switched its short text to its template-alt
+    std::string via;    // the stand-in whose fields these are; empty: the instance's own
 };
 
 // Ordered from best to worst.
@@ -53,6 +55,12 @@ std::string AgeText(std::time_t fetched, std::time_t now);
 // when there is none yet).
 std::string ErrorText(const InstanceView &view);
 
+// An instance's stand-in and how stale it may get before that shows.
+struct StandInLink {
+    std::string standin;
+    unsigned afterSeconds;
+};
+
 // How a run shows its instances.
 struct OutputSettings {
     Format format = Format::Text;
@@ -63,6 +71,8 @@ struct OutputSettings {
     std::map<std::string, std::vector<ValueRule>> classRules; // class-when =, by name
     bool once = false; // a single round (i3blocks prints its short text then)
     DisplayConfig display; // colours, tooltip length, icons
+    std::map<std::string, StandInLink> standIns; // standin = of a config section, by name
+    std::set<std::string> hidden; // instances that run only as another's stand-in
 };
 
 // The settings of a run from its command line and configuration.
@@ -74,6 +84,8 @@ class OutputStream {
   public:
     explicit OutputStream(OutputSettings settings) : settings_(std::move(settings)) {}
     std::string round(const std::vector<const InstanceView *> &views, std::time_t now);
+    // The views as a round shows them: hidden stand-ins left out, stand-ins' values in place.
+    std::vector<InstanceView> shown(const std::vector<const InstanceView *> &views, std::time_t now) const;
 
   private:
     OutputSettings settings_;

@@ -120,13 +120,18 @@ int RunOnce(WorkerSet &workers, ViewBoard &board, OutputStream &output, const Ru
     std::vector<const InstanceView *> pointers;
     for (const InstanceView &view : views)
         pointers.push_back(&view);
+    std::time_t now = std::time(nullptr);
     notifications.observe(pointers);
-    int error = WriteUnlessCancelled(output.round(pointers, std::time(nullptr)), cancel);
+    int error = WriteUnlessCancelled(output.round(pointers, now), cancel);
     if (error == EPIPE || error == ECANCELED)
         return kExitOk; // the bar went away, or a signal: end as asked
     if (error != 0)
         return OutputFailure(error);
-    return Posted(cancel) ? kExitOk : OnceCode(pointers, settings.format);
+    std::vector<InstanceView> shown = output.shown(pointers, now); // a hidden stand-in's failure shows nowhere
+    std::vector<const InstanceView *> shownPointers;
+    for (const InstanceView &view : shown)
+        shownPointers.push_back(&view);
+    return Posted(cancel) ? kExitOk : OnceCode(shownPointers, settings.format);
 }
 
 // Asks the instances on the clock until the cancel semaphore is posted.

@@ -267,4 +267,14 @@ uint32_t Exchange::statusLine(char *buffer, uint32_t size) const {
     return live_->statusLine(buffer, size);
 }
 
+uint32_t Exchange::responseField(const char *name, char *buffer, uint32_t size) const {
+    if (mode_ == Mode::Replay) {
+        bool found = replayState() == HTTP_COMPLETE && HeadField(reply_.head, name, buffer, size);
+        return found ? uint32_t{HTTP_OK} : uint32_t{HTTP_INTERNAL};
+    }
+    if (mode_ != Mode::Live)
+        return HTTP_INTERNAL;
+    return live_->responseField(name, buffer, size);
+}
+
 } // namespace ecshttp

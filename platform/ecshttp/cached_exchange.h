@@ -32,6 +32,8 @@ class Exchange {
     uint32_t read(void *buffer, uint32_t size, uint32_t *count);
     uint32_t statusCode(uint32_t *status) const;
     uint32_t statusLine(char *buffer, uint32_t size) const;
+    // A field of the reply's head, also of a kept reply.
+    uint32_t responseField(const char *name, char *buffer, uint32_t size) const;
 
     std::mutex mutex;
 

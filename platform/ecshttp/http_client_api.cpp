@@ -82,6 +82,13 @@ ECSHTTP_API uint32_t HTTPClntGetStatusLine(uint32_t connection, char *buffer, ui
     return WithConnection(connection, [&](Exchange &c) { return c.statusLine(buffer, size); });
 }
 
+ECSHTTP_API uint32_t HTTPClntGetResponseField(uint32_t connection, const char *name, char *buffer, uint32_t size) {
+    if (name == nullptr || buffer == nullptr || size == 0)
+        return HTTP_INTERNAL;
+    buffer[0] = '\0';
+    return WithConnection(connection, [&](Exchange &c) { return c.responseField(name, buffer, size); });
+}
+
 ECSHTTP_API uint32_t HTTPClntClose(uint32_t connection) {
     try {
         // A thread still inside a call on it keeps the connection until it returns.

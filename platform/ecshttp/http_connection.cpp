@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ascii.h"
 #include "ecshttp.h"
 #include "error_mapping.h"
 #include "request_headers.h"
@@ -263,6 +264,30 @@ uint32_t HttpConnection::statusLine(char *buffer, uint32_t size) const {
     bool complete = finished_ && outcome_ == HTTP_COMPLETE;
     CopyCut(buffer, size, complete ? std::string_view(statusLine_) : std::string_view());
     return complete ? HTTP_OK : HTTP_INTERNAL;
+}
+
+bool HeadField(std::string_view head, const char *name, char *buffer, uint32_t size) {
+    std::string_view wanted(name);
+    while (!head.empty()) {
+        std::size_t end = head.find('\n');
+        std::string_view line = head.substr(0, end);
+        head.remove_prefix(end == std::string_view::npos ? head.size() : end + 1);
+        std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || !AsciiEqualNoCase(line.substr(0, colon), wanted))
+            continue;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && IsBlank(value.front()))
+            value.remove_prefix(1);
+        CopyCut(buffer, size, value);
+        return true;
+    }
+    return false;
+}
+
+uint32_t HttpConnection::responseField(const char *name, char *buffer, uint32_t size) const {
+    if (!finished_ || outcome_ != HTTP_COMPLETE)
+        return HTTP_INTERNAL;
+    return HeadField(head_, name, buffer, size) ? uint32_t{HTTP_OK} : uint32_t{HTTP_INTERNAL};
 }
 
 void HttpConnection::noteBytesReceived(Clock::time_point now) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "body_buffer.h"
@@ -18,6 +19,10 @@
 #include "connection_settings.h"
 
 namespace ecshttp {
+
+// The value of the first header line of head ("Name: value\n" lines)
+// named name, regardless of case, cut to size; false without one.
+bool HeadField(std::string_view head, const char *name, char *buffer, uint32_t size);
 
 class HttpConnection {
   public:
@@ -36,6 +41,8 @@ class HttpConnection {
     uint32_t statusLine(char *buffer, uint32_t size) const;
     // The header lines of the final response, each ending in "\n", CR removed.
     const std::string &head() const { return head_; }
+    // The value of the final head's field name (HeadField), once the reply is complete.
+    uint32_t responseField(const char *name, char *buffer, uint32_t size) const;
 
     std::mutex mutex;
 

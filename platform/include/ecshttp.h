@@ -83,6 +83,12 @@ uint32_t HTTPClntRead(uint32_t connection, void *buffer, uint32_t size, uint32_t
  * without CR LF, cut to size - 1 and terminated. */
 uint32_t HTTPClntGetStatusCode(uint32_t connection, uint32_t *status);
 uint32_t HTTPClntGetStatusLine(uint32_t connection, char *buffer, uint32_t size);
+/* After HTTP_COMPLETE: the value of the first field name (any case) of the
+ * final response's head, blanks after the colon skipped, cut to size - 1
+ * and terminated; nonzero (buffer "") when the head has no such field. Not
+ * a call of the original library: the services that ask for conditional
+ * requests need Last-Modified and Expires. The head is kept up to 16 KiB. */
+uint32_t HTTPClntGetResponseField(uint32_t connection, const char *name, char *buffer, uint32_t size);
 uint32_t HTTPClntClose(uint32_t connection);
 
 /* Process-wide time-outs for later opens, in ms (0 keeps the current value).

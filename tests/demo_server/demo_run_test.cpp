@@ -14,10 +14,11 @@ namespace {
 // A user's overrides and proxy must not reach the demo: both point nowhere.
 const std::vector<std::string> kHostileEnvironment = {
     "SIXCAST_HOST=127.0.0.1:1", "DAYCAST_HOST=127.0.0.1:1", "RATEFEED_HOST=127.0.0.1:1",
-    "OBSFEED_HOST=127.0.0.1:1", "METEOCAST_HOST=127.0.0.1:1", "ALERTFEED_HOST=127.0.0.1:1", "http_proxy=http://127.0.0.1:1",
+    "OBSFEED_HOST=127.0.0.1:1", "METEOCAST_HOST=127.0.0.1:1", "ALERTFEED_HOST=127.0.0.1:1", "ECBRATES_HOST=127.0.0.1:1",
+    "METARFEED_HOST=127.0.0.1:1", "METNOCAST_HOST=127.0.0.1:1", "http_proxy=http://127.0.0.1:1",
     "https_proxy=http://127.0.0.1:1", "no_proxy=*", "LANGUAGE=", "LC_ALL=C.UTF-8"};
 
-TEST(DemoRun, ShowsAllFiveModulesAsText) {
+TEST(DemoRun, ShowsEveryModuleAsText) {
     HostRun run = RunInfohost({"--demo", "--once"}, kHostileEnvironment);
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     for (const char *line : {"moscow \\(sixcast\\)\n", "  Pressure: +748 mm Hg\n", "moscow-week \\(daycast\\)\n",
@@ -25,11 +26,14 @@ TEST(DemoRun, ShowsAllFiveModulesAsText) {
                              "sheremetyevo \\(obsfeed\\)\n", "  Temperature: +-5C\n", "moscow-now \\(meteocast\\)\n",
                              "  Conditions: +snow\n", "  Temperature: +-8..-2C\n",
                              "boulder-warnings \\(alertfeed\\)\n", "  Event: +Winter Storm Warning\n",
-                             "ahrweiler-warnings \\(alertfeed\\)\n", "  Event: +black ice\n"})
+                             "ahrweiler-warnings \\(alertfeed\\)\n", "  Event: +black ice\n", "euro \\(ecbrates\\)\n",
+                             "  US Dollar: +USD 0.9617 EUR\n", "  Date: +12/24/2026\n", "airports \\(metarfeed\\)\n",
+                             "  Weather: +light snow\n", "  Station: +ULLI, St Petersburg/Pulkovo, SP, RU\n",
+                             "oslo \\(metnocast\\)\n", "  Cloud Cover: +100%\n"})
         EXPECT_TRUE(std::regex_search(run.out, std::regex(line))) << line << " not in\n" << run.out;
 }
 
-TEST(DemoRun, ShowsAllFiveModulesAsJson) {
+TEST(DemoRun, ShowsEveryModuleAsJson) {
     HostRun run = RunInfohost({"--demo", "--once", "--format", "json"}, kHostileEnvironment);
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     std::vector<std::string> modules;
@@ -45,7 +49,7 @@ TEST(DemoRun, ShowsAllFiveModulesAsJson) {
         start = end == std::string::npos ? run.out.size() : end + 1;
     }
     EXPECT_EQ(modules, (std::vector<std::string>{"sixcast", "daycast", "ratefeed", "obsfeed", "meteocast", "alertfeed",
-                                                 "alertfeed"}));
+                                                 "alertfeed", "ecbrates", "metarfeed", "metnocast"}));
 }
 
 TEST(DemoRun, RefusesAModuleOrAConfiguration) {

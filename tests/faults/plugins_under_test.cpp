@@ -1,5 +1,8 @@
 #include "plugins_under_test.h"
 
+#include <cstdlib>
+#include <ctime>
+
 #include "loopback_server.h"
 
 namespace faults {
@@ -10,8 +13,9 @@ using testhost::Fields;
 
 constexpr std::size_t kFileLimit = 1u << 20; // the temporary file's limit (the cycle's kFileLimit)
 constexpr std::size_t kMemoryLimit = 4095;   // the memory buffer's
-constexpr std::size_t kReplyLimit = 64u << 10; // meteocast's reply file
+constexpr std::size_t kReplyLimit = 64u << 10; // meteocast's, ecbrates' and metarfeed's reply files
 constexpr std::size_t kAlertReplyLimit = 4u << 20; // alertfeed's
+constexpr std::size_t kForecastReplyLimit = 512u << 10; // metnocast's
 
 std::string Forecast() {
     return loopback::fixture("sixcast/forecast.xml");
@@ -100,13 +104,16 @@ std::string JsonForecast() {
     return loopback::fixture("meteocast/now_and_days.json"); // no hourly steps: a shorter list
 }
 
-// A member the reader does not look at, first in the reply's object.
-std::string PaddedJsonForecast(std::size_t size) {
-    std::string reply = JsonForecast();
+// A member the reader does not look at, first in the reply's (first) object.
+std::string PaddedJson(std::string reply, std::size_t size) {
     std::string member = "\"padding\": \"\", ";
     std::size_t open = reply.find('{') + 1;
     reply.insert(open, "\"padding\": \"" + std::string(size - reply.size() - member.size(), 'x') + "\", ");
     return reply;
+}
+
+std::string PaddedJsonForecast(std::size_t size) {
+    return PaddedJson(JsonForecast(), size);
 }
 
 std::string CutJsonForecast() {
@@ -130,10 +137,7 @@ std::string Alerts() {
 
 // A member the reader does not look at, first in the reply's object.
 std::string PaddedAlerts(std::size_t size) {
-    std::string reply = Alerts();
-    std::string member = "\"padding\": \"\", ";
-    reply.insert(reply.find('{') + 1, "\"padding\": \"" + std::string(size - reply.size() - member.size(), 'x') + "\", ");
-    return reply;
+    return PaddedJson(Alerts(), size);
 }
 
 std::string CutAlerts() {
@@ -160,6 +164,74 @@ const Fields kAlertFields = {
                  "Boulder CO"},
     {"Description",
      "* WHAT...Snow expected. Total snow accumulations of 4 to 8 inches. * WHERE...Boulder and Larimer Counties."},
+};
+
+std::string ReferenceRates() {
+    return loopback::fixture("ecbrates/eurofxref-daily.xml");
+}
+
+std::string PaddedReferenceRates(std::size_t size) {
+    return PaddedDocument(ReferenceRates(), "</gesmes:Envelope>", size);
+}
+
+std::string CutReferenceRates() {
+    return FirstHalf(ReferenceRates());
+}
+
+std::string MetarReports() {
+    return loopback::fixture("metarfeed/metar.json");
+}
+
+std::string PaddedMetarReports(std::size_t size) {
+    return PaddedJson(MetarReports(), size);
+}
+
+std::string CutMetarReports() {
+    return FirstHalf(MetarReports());
+}
+
+const Fields kBerlinReport = {
+    {"Station", "EDDB, Berlin/Brandenburg Arpt, BB, DE"},
+    {"Updated", "12/25/2026 11:50 UTC"},
+    {"Wind", "from the SSW (200 degrees) at 9 MPH (8 KT)"},
+    {"Visibility", "2.5 mile(s)"},
+    {"Sky conditions", "mostly cloudy"},
+    {"Weather", "light snow; mist"},
+    {"Relative Humidity", "86%"},
+    {"Pressure (altimeter)", "29.77 in. Hg (1008 hPa)"},
+    {"Dew Point", "-4C"},
+    {"Temperature", "-2C"},
+    {"Flight category", "MVFR"},
+    {"Report", "EDDB 251150Z 20008KT 4000 -SN BR SCT008 BKN012 M02/M04 Q1008 NOSIG"},
+};
+
+std::string LocationForecast() {
+    return loopback::fixture("metnocast/compact.json");
+}
+
+std::string PaddedLocationForecast(std::size_t size) {
+    return PaddedJson(LocationForecast(), size);
+}
+
+std::string CutLocationForecast() {
+    return FirstHalf(LocationForecast());
+}
+
+// metnocast's days are the machine's local dates: the matrix runs in UTC,
+// so they are the same on every machine.
+const bool kInUtc = [] {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    return true;
+}();
+
+const Fields kLocationForecastFields = {
+    {"Temperature", "-2C"}, {"Feels Like", "-7C"}, {"Conditions", "light snow"}, {"Wind", "north-west, 4 m/sec"},
+    {"Humidity", "88%"},    {"Pressure", "1013 hPa, 760 mm Hg"}, {"Cloud Cover", "100%"},
+    {"-", "-"}, {"Time", "12/25/2026"}, {"Temperature", "-5..-2C"}, {"Conditions", "snow"}, {"Precipitation", "1.3 mm"},
+    {"-", "-"}, {"Time", "12/26/2026"}, {"Temperature", "-9..-4C"}, {"Conditions", "snow showers"},
+    {"Precipitation", "2.0 mm"},
+    {"-", "-"}, {"Time", "12/27/2026"}, {"Temperature", "-9..-9C"}, {"Conditions", "fog"}, {"Precipitation", "0.0 mm"},
 };
 
 } // namespace
@@ -230,6 +302,36 @@ const std::vector<PluginUnderTest> &PluginsUnderTest() {
          kAlertReplyLimit,
          true,
          CutAlerts,
+         {}, // a reply that is not whole JSON shows nothing
+         {},
+         {}},
+        {{"ecbrates", "ECBRATES_HOST", "list", "USD GBP", "base", "EUR"},
+         ReferenceRates,
+         {{"US Dollar", "USD 0.9604 EUR"}, {"British Pound Sterling", "GBP 1.2031 EUR"}, {"Date", "12/18/2026"}},
+         PaddedReferenceRates,
+         kReplyLimit,
+         true,
+         CutReferenceRates,
+         {}, // a document that does not load shows nothing
+         {},
+         {}},
+        {{"metnocast", "METNOCAST_HOST", "latitude", "59.91", "longitude", "10.75"},
+         LocationForecast,
+         kLocationForecastFields,
+         PaddedLocationForecast,
+         kForecastReplyLimit,
+         true,
+         CutLocationForecast,
+         {}, // a reply that is not whole JSON shows nothing
+         {},
+         {}},
+        {{"metarfeed", "METARFEED_HOST", "ICAO", "EDDB"},
+         MetarReports,
+         kBerlinReport,
+         PaddedMetarReports,
+         kReplyLimit,
+         true,
+         CutMetarReports,
          {}, // a reply that is not whole JSON shows nothing
          {},
          {}},

@@ -465,7 +465,7 @@ TEST_F(Infohost, HelpAndVersion) {
     ASSERT_NE(modulesAt, std::string::npos);
     std::string modules = help.out.substr(modulesAt + 1, help.out.find("\n\n", modulesAt) - modulesAt - 1);
     std::replace(modules.begin(), modules.end(), '\n', ' ');
-    for (const char *module : {"sixcast (", "daycast (", "ratefeed (", "obsfeed (", "meteocast ("})
+    for (const char *module : {"sixcast (", "daycast (", "ratefeed (", "obsfeed (", "meteocast (", "ecbrates (", "metarfeed (", "metnocast ("})
         EXPECT_NE(modules.find(module), std::string::npos) << module << " is not in the help's " << modules;
     HostRun version = RunInfohost({"--version"}, env());
     EXPECT_EQ(version.exitCode, 0);

@@ -290,6 +290,47 @@ TEST_F(HttpClient, RedirectGivesTheFinalResponse) {
     EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), "GET /second HTTP/1.1");
 }
 
+// The final response's head, field by field: a redirect's fields and an
+// absent one give nothing, names compare regardless of case, and nothing
+// is read before the response is complete.
+TEST_F(HttpClient, GivesTheFinalHeadsFields) {
+    loopback::Server server(std::vector<Script>{
+        {Step::send("HTTP/1.1 302 Found\r\nLocation: /second\r\nExpires: from the redirect\r\n"
+                    "X-Only-Redirect: 1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")},
+        {Step::pause(200), Step::send(loopback::response(200, "OK", "body",
+                                                          "Expires: Fri, 25 Dec 2026 14:00:00 GMT\r\n"
+                                                          "last-modified:   Fri, 25 Dec 2026 11:42:17 GMT\r\n"))}});
+    uint32_t connection = 0;
+    ASSERT_EQ(HTTPClntOpen(server.url("/first").c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
+    char value[64] = "x";
+    EXPECT_EQ(HTTPClntGetResponseField(connection, "Expires", value, sizeof value), HTTP_INTERNAL);
+    EXPECT_STREQ(value, "") << "nothing before the response is complete";
+    const auto limit = Clock::now() + kFetchLimit;
+    uint32_t rc = HTTP_NOTHING_YET;
+    char body[64];
+    while (rc != HTTP_COMPLETE && Clock::now() < limit) {
+        rc = HTTPClntWait(connection, 1);
+        uint32_t count = 0;
+        if (rc == HTTP_OK)
+            rc = HTTPClntRead(connection, body, sizeof body, &count);
+        ASSERT_TRUE(rc == HTTP_OK || rc == HTTP_NOTHING_YET || rc == HTTP_COMPLETE) << rc;
+    }
+    ASSERT_EQ(rc, HTTP_COMPLETE);
+    EXPECT_EQ(HTTPClntGetResponseField(connection, "expires", value, sizeof value), 0u);
+    EXPECT_STREQ(value, "Fri, 25 Dec 2026 14:00:00 GMT");
+    EXPECT_EQ(HTTPClntGetResponseField(connection, "Last-Modified", value, sizeof value), 0u);
+    EXPECT_STREQ(value, "Fri, 25 Dec 2026 11:42:17 GMT");
+    char small[8];
+    EXPECT_EQ(HTTPClntGetResponseField(connection, "Last-Modified", small, sizeof small), 0u);
+    EXPECT_STREQ(small, "Fri, 25") << "cut to the buffer";
+    EXPECT_NE(HTTPClntGetResponseField(connection, "X-Only-Redirect", value, sizeof value), 0u);
+    EXPECT_STREQ(value, "");
+    EXPECT_NE(HTTPClntGetResponseField(connection, "Expire", value, sizeof value), 0u);
+    EXPECT_EQ(HTTPClntGetResponseField(connection, nullptr, value, sizeof value), HTTP_INTERNAL);
+    EXPECT_EQ(HTTPClntClose(connection), 0u);
+    EXPECT_EQ(HTTPClntGetResponseField(connection, "Expires", value, sizeof value), HTTP_INTERNAL) << "closed";
+}
+
 TEST_F(HttpClient, RedirectsStopAfterFive) {
     loopback::Server server(Script{Step::send(loopback::fixture("ecshttp/redirect_loop.http"))});
     Outcome out = Fetch(server.url("/again"));

@@ -1,6 +1,4 @@
-#include "weather_words.h"
-
-namespace meteocast {
+#include "weather_code_words.h"
 
 namespace {
 
@@ -9,7 +7,8 @@ struct CodeWords {
     const char *words;
 };
 
-// Every code of the service's table; the words are the module's own.
+// Every code of Open-Meteo's table; the words are the family's own, and
+// metnocast maps its symbols onto the same codes.
 constexpr CodeWords kCodes[] = {
     {0, "clear"},
     {1, "mainly clear"},
@@ -50,5 +49,3 @@ const char *WeatherCodeWords(int32_t code) {
     }
     return nullptr;
 }
-
-} // namespace meteocast
