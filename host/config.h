@@ -20,6 +20,7 @@ struct InstanceConfig {
     std::string moduleOrigin; // "FILE:LINE" of the module key
     std::vector<Setting> settings; // in file order
     std::string tmpl; // template =: the instance's short text; empty: the module's
+    std::string templateOrigin; // "FILE:LINE" of the template key
 };
 
 enum class IconSet { Unicode, Nerd, None }; // what {icon} gives

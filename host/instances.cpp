@@ -1,8 +1,10 @@
 #include "instances.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unordered_map>
 
 #include "ecshttp.h"
 #include "host_services.h"
@@ -37,6 +39,25 @@ class FieldList {
   private:
     uint32_t handle_ = FIELD_LIST_NONE;
 };
+
+// The settings as the field list would hold them set one by one with
+// FIELD_SET_REPLACE (a key given again changes the first one's value),
+// found in one pass: the list's own search would make it quadratic.
+std::vector<std::pair<std::string, std::string>> DistinctSettings(const std::vector<Setting> &settings) {
+    std::vector<std::pair<std::string, std::string>> distinct;
+    std::unordered_map<std::string, std::size_t> at; // ASCII lower case, as the list compares keys
+    for (const Setting &setting : settings) {
+        std::string folded = setting.key;
+        for (char &c : folded)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto [found, added] = at.emplace(folded, distinct.size());
+        if (added)
+            distinct.emplace_back(setting.key, setting.value);
+        else
+            distinct[found->second].second = setting.value;
+    }
+    return distinct;
+}
 
 } // namespace
 
@@ -157,9 +178,8 @@ bool InstanceSet::start(const std::vector<InstanceConfig> &instances, const std:
             *code = kExitHost;
             return false;
         }
-        for (const Setting &setting : instance->config.settings)
-            HTTPClntReqFldSet(instance->settings.handle(), setting.key.c_str(), setting.value.c_str(),
-                              FIELD_SET_REPLACE);
+        for (const auto &[key, value] : DistinctSettings(instance->config.settings))
+            HTTPClntReqFldSet(instance->settings.handle(), key.c_str(), value.c_str(), FIELD_SET_APPEND);
         if (!init(*instance, error, code))
             return false;
     }

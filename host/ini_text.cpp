@@ -1,0 +1,105 @@
+#include "ini_text.h"
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r";
+
+std::string_view Trimmed(std::string_view s) {
+    std::size_t begin = s.find_first_not_of(kBlanks);
+    if (begin == std::string_view::npos)
+        return {};
+    return s.substr(begin, s.find_last_not_of(kBlanks) - begin + 1);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where a comment starts in s: a ';' or '#' after a blank, never at s's
+// first character (a value may start with one: "color-error = #ff6b6b").
+std::size_t CommentStart(std::string_view s) {
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        if ((s[i] == ';' || s[i] == '#') && IsBlank(s[i - 1]))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// A value as written after its delimiter: quoted, or cut at a comment.
+// False with the fault for a quote left open or followed by text.
+bool ValueOf(std::string_view raw, IniKey *entry, IniFault *fault) {
+    std::string_view value = Trimmed(raw);
+    entry->commentCut = false;
+    if (!value.empty() && value.front() == '"') {
+        std::size_t close = value.find('"', 1);
+        if (close == std::string_view::npos) {
+            *fault = IniFault::OpenQuote;
+            return false;
+        }
+        std::string_view rest = Trimmed(value.substr(close + 1));
+        if (!rest.empty() && rest.front() != ';' && rest.front() != '#') {
+            *fault = IniFault::AfterQuote;
+            return false;
+        }
+        entry->value = value.substr(1, close - 1);
+        return true;
+    }
+    std::size_t comment = CommentStart(value);
+    if (comment != std::string_view::npos) {
+        entry->commentCut = true;
+        value = Trimmed(value.substr(0, comment));
+    }
+    entry->value = value;
+    return true;
+}
+
+} // namespace
+
+void ReadIniText(std::string_view text, IniEvents &events, bool *bomSkipped) {
+    *bomSkipped = text.substr(0, 3) == "\xEF\xBB\xBF";
+    if (*bomSkipped)
+        text.remove_prefix(3);
+    std::string_view lastKey; // of the current section, for a continued line
+    int line = 0;
+    while (!text.empty()) {
+        ++line;
+        std::size_t end = text.find('\n');
+        std::string_view raw = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (raw.find('\0') != std::string_view::npos)
+            return events.fault(IniFault::NulByte, line);
+        if (raw.size() > kMaxIniLine)
+            return events.fault(IniFault::LineTooLong, line);
+        std::string_view s = Trimmed(raw);
+        if (s.empty() || s.front() == ';' || s.front() == '#')
+            continue;
+        if (IsBlank(raw.front()) && !lastKey.empty()) {
+            IniKey entry{line, lastKey, {}, false, true};
+            IniFault fault{};
+            if (!ValueOf(s, &entry, &fault))
+                return events.fault(fault, line);
+            if (!events.key(entry))
+                return;
+            continue;
+        }
+        if (s.front() == '[') {
+            std::size_t close = s.find(']');
+            std::size_t comment = CommentStart(s);
+            if (close == std::string_view::npos || (comment != std::string_view::npos && comment < close))
+                return events.fault(IniFault::NotALine, line);
+            lastKey = {};
+            if (!events.section(Trimmed(s.substr(1, close - 1)), line))
+                return;
+            continue;
+        }
+        std::size_t delimiter = s.find_first_of("=:");
+        std::size_t comment = CommentStart(s);
+        if (delimiter == std::string_view::npos || (comment != std::string_view::npos && comment < delimiter))
+            return events.fault(IniFault::NotALine, line);
+        IniKey entry{line, Trimmed(s.substr(0, delimiter)), {}, false, false};
+        IniFault fault{};
+        if (!ValueOf(s.substr(delimiter + 1), &entry, &fault))
+            return events.fault(fault, line);
+        lastKey = entry.key;
+        if (!events.key(entry))
+            return;
+    }
+}
