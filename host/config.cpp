@@ -239,7 +239,7 @@ class Parser : public IniEvents {
                 return fail(Printed(HostText("icons = '%s' is none of unicode, nerd and none"), Shown(value).c_str()));
             display.icons = static_cast<IconSet>(found - names);
         } else {
-            return fail(Printed(HostText("[display] has no key '%s':"), Shown(name).c_str()) +
+            return fail(Printed(HostText("[display] has no key '%s'"), Shown(name).c_str()) +
                         SuggestionText(name, kDisplayKeys, "'", "'"));
         }
         return true;
@@ -263,7 +263,7 @@ class Parser : public IniEvents {
                                     Shown(value).c_str()));
             (key == "connect-timeout" ? network.connectMs : key == "stall-timeout" ? network.stallMs : network.deadlineMs) = ms;
         } else {
-            return fail(Printed(HostText("[network] has no key '%s':"), Shown(name).c_str()) +
+            return fail(Printed(HostText("[network] has no key '%s'"), Shown(name).c_str()) +
                         SuggestionText(name, kNetworkKeys, "'", "'"));
         }
         return true;

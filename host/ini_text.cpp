@@ -29,18 +29,18 @@ bool ValueOf(std::string_view raw, IniKey *entry, IniFault *fault) {
     std::string_view value = Trimmed(raw);
     entry->commentCut = false;
     if (!value.empty() && value.front() == '"') {
-        std::size_t close = value.find('"', 1);
-        if (close == std::string_view::npos) {
-            *fault = IniFault::OpenQuote;
-            return false;
+        // The closing quote is the first one that only blanks or a comment
+        // follow, so the value may hold quotes itself (Pango's color="red").
+        for (std::size_t close = value.find('"', 1); close != std::string_view::npos;
+             close = value.find('"', close + 1)) {
+            std::string_view rest = Trimmed(value.substr(close + 1));
+            if (rest.empty() || ((rest.front() == ';' || rest.front() == '#') && IsBlank(value[close + 1]))) {
+                entry->value = value.substr(1, close - 1);
+                return true;
+            }
         }
-        std::string_view rest = Trimmed(value.substr(close + 1));
-        if (!rest.empty() && rest.front() != ';' && rest.front() != '#') {
-            *fault = IniFault::AfterQuote;
-            return false;
-        }
-        entry->value = value.substr(1, close - 1);
-        return true;
+        *fault = value.find('"', 1) == std::string_view::npos ? IniFault::OpenQuote : IniFault::AfterQuote;
+        return false;
     }
     std::size_t comment = CommentStart(value);
     if (comment != std::string_view::npos) {
@@ -102,4 +102,11 @@ void ReadIniText(std::string_view text, IniEvents &events, bool *bomSkipped) {
         if (!events.key(entry))
             return;
     }
+}
+
+std::string IniValueText(std::string_view value) {
+    value = Trimmed(value);
+    if ((!value.empty() && value.front() == '"') || CommentStart(value) != std::string_view::npos)
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
 }

@@ -1,7 +1,8 @@
 // The INI dialect of the configuration file, read from its text in memory:
 // "[section]" headings, "key = value" (or "key: value") lines, comments
 // that start with ';' or '#' at the start of a line or after a blank, and
-// a value in double quotes that keeps everything between them.
+// a value in double quotes that keeps everything between them (the closing
+// quote is the first that only blanks or a comment follow).
 #pragma once
 
 #include <cstddef>
@@ -40,3 +41,8 @@ class IniEvents {
 // order mark at the start is skipped (*bomSkipped). Stops at the first
 // fault or at a handler's false.
 void ReadIniText(std::string_view text, IniEvents &events, bool *bomSkipped);
+
+// value as a line of the file writes it to be read back the same: in
+// double quotes when a comment mark or a leading quote would change it;
+// blanks at its ends go (the reader drops them anyway).
+std::string IniValueText(std::string_view value);

@@ -11,13 +11,15 @@ const std::vector<KnownModule> &KnownModules() {
         {"sixcast", {{"rp5.id", 31, "a number, the rp5 location id"}}, "rp5.id: the numeric rp5 location id",
          "up to five forecast steps of Time, Cloud Cover, Pressure, Temperature, Humidity, Wind and Falls, "
          "the steps separated by a field \"-\"",
-         "module = sixcast\nrp5.id = 27612", "{Temperature} {Cloud Cover}", "SIXCAST_HOST"},
+         "module = sixcast\nrp5.id = 27612", "{Temperature} {Cloud Cover}", "SIXCAST_HOST",
+         {"Time", "Cloud Cover", "Pressure", "Temperature", "Humidity", "Wind", "Falls"}},
         {"daycast",
          {{"wundgr.query", 31, "a place or an ICAO station code, at most 31 characters"},
           {"ICAO", 31, "a place or an ICAO station code, read when wundgr.query is empty", true}},
          "wundgr.query: a place or an ICAO station code (when it is empty, ICAO is read instead)",
          "up to seven days of Time, Temperature (low..high) and Falls, the days separated by a field \"-\"",
-         "module = daycast\nwundgr.query = Moscow", "{Temperature} {Falls}", "DAYCAST_HOST"},
+         "module = daycast\nwundgr.query = Moscow", "{Temperature} {Falls}", "DAYCAST_HOST",
+         {"Time", "Temperature", "Falls"}},
         {"ratefeed", {{"cbr.list", 127, "currency codes separated by blanks, or *"}}, "cbr.list: currency codes separated by blanks, or * for all",
          "one field per currency: its nominal and name, then its code, rate and currency word",
          "module = ratefeed\ncbr.list = USD EUR", "", "RATEFEED_HOST"},
@@ -35,7 +37,8 @@ const std::vector<KnownModule> &KnownModules() {
          "Temperature, Feels Like, Conditions, Wind, Humidity and Pressure now, then for each day Time, "
          "Temperature (low..high), Conditions and Precipitation, the days separated by a field \"-\"; "
          "weather data by Open-Meteo.com (CC BY 4.0)",
-         "module = meteocast\nlatitude = 55.75\nlongitude = 37.62", "{Temperature} {Conditions}", "METEOCAST_HOST"},
+         "module = meteocast\nlatitude = 55.75\nlongitude = 37.62", "{Temperature} {Conditions}", "METEOCAST_HOST",
+         {"Temperature", "Feels Like", "Conditions", "Wind", "Humidity", "Pressure", "Time", "Precipitation"}},
     };
     return kModules;
 }
@@ -101,4 +104,17 @@ bool CheckHostOverride(const KnownModule &module, std::string *error) {
              "' is not HOST or HOST:PORT (a name or address, a port from 1 to 65535); unset it to use the "
              "service's own host";
     return false;
+}
+
+std::string ValueForModule(std::string_view module, std::string_view key, const std::string &value) {
+    if (module != "ratefeed" || key.size() != 8 || strncasecmp(key.data(), "cbr.list", 8) != 0)
+        return value;
+    std::string codes = value;
+    for (char &c : codes) {
+        if (c == ',' || c == ';' || c == '\t')
+            c = ' ';
+        else if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return codes;
 }

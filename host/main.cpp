@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include "bar_examples.h"
@@ -27,6 +28,7 @@
 #include "report.h"
 #include "run_loop.h"
 #include "setting_checks.h"
+#include "suggestion.h"
 #include "text.h"
 #include "translation.h"
 #include "version_text.h"
@@ -138,20 +140,32 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         *baseDir = std::filesystem::absolute(path).parent_path().string();
     }
     if (!options.instances.empty()) { // those instances, in the file's order
+        // names compare regardless of case, like keys
+        auto same = [](const std::string &a, const std::string &b) { return strcasecmp(a.c_str(), b.c_str()) == 0; };
+        std::vector<std::string> known;
+        for (const InstanceConfig &instance : config->instances)
+            known.push_back(instance.name);
         for (const std::string &name : options.instances) {
-            auto same = [&name](const InstanceConfig &instance) { return instance.name == name; };
-            if (std::none_of(config->instances.begin(), config->instances.end(), same)) {
-                *error = "no instance [" + name + "] in the configuration";
+            auto named = [&](const std::string &k) { return same(k, name); };
+            if (std::none_of(known.begin(), known.end(), named)) {
+                *error = Printed(HostText("no instance [%s] in the configuration"), name.c_str()) +
+                         SuggestionText(name, known, "[", "]");
                 return false;
             }
         }
         std::vector<InstanceConfig> chosen;
         for (const InstanceConfig &instance : config->instances) {
-            if (std::find(options.instances.begin(), options.instances.end(), instance.name) !=
-                options.instances.end())
+            auto named = [&](const std::string &n) { return same(n, instance.name); };
+            if (std::any_of(options.instances.begin(), options.instances.end(), named))
                 chosen.push_back(instance);
         }
         config->instances = chosen;
+    }
+    if (!options.shortTemplate.empty()) {
+        std::vector<std::string> warnings;
+        for (const InstanceConfig &instance : config->instances) // it wins over the file's
+            CheckTemplateKeys(instance, options.shortTemplate, "--template", &warnings);
+        PrintWarnings(warnings);
     }
     if (options.unitsGiven)
         config->display.celsius = options.celsius;
@@ -286,9 +300,9 @@ int main(int argc, char **argv) {
     HostOptions options;
     std::string error;
     if (!ParseOptions(argc, argv, &options, &error))
-        return Fail(kExitUsage, error + " (see infohost --help)");
+        return Fail(kExitUsage, error + " " + HostText("(see infohost --help)"));
     if (options.command == Command::Help) {
-        WriteOutput(UsageText());
+        WriteOutput(options.helpAll ? FullHelpText() : UsageText());
         return kExitOk;
     }
     if (options.command == Command::Version) {

@@ -1,4 +1,5 @@
 #include "options.h"
+#include "suggestion.h"
 #include "translation.h"
 
 #include <algorithm>
@@ -83,6 +84,16 @@ bool ValueOption(int argc, char **argv, int *i, HostOptions *options, std::strin
     return false;
 }
 
+// The option a mistyped one may be a slip of ("--fromat", "--instanse").
+std::string UnknownOptionHint(const std::string &option) {
+    static const std::vector<std::string> kOptions = {
+        "--config", "--once",    "--demo",     "--format",  "--template", "--instance", "--celsius",
+        "--fahrenheit", "--suffix", "--interval", "--store", "--help", "--version"};
+    std::string name = option.substr(0, option.find('='));
+    std::string near = NearestName(name, kOptions);
+    return near.empty() ? std::string() : "; " + Printed(HostText("did you mean %s?"), near.c_str());
+}
+
 } // namespace
 
 bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *error) {
@@ -122,12 +133,20 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
                 if (failed)
                     return false;
             } else {
-                *error = "unknown option " + a;
+                *error = Printed(HostText("unknown option %s"), a.c_str()) + UnknownOptionHint(a);
                 return false;
             }
             continue;
         }
-        if (!commandSeen && options->module.empty() &&
+        if (!commandSeen && options->module.empty() && a == "help") {
+            options->command = Command::Help;
+            commandSeen = true;
+        } else if (options->command == Command::Help && a == "all" && !options->helpAll) {
+            options->helpAll = true;
+        } else if (options->command == Command::Help) {
+            *error = Printed(HostText("help takes only 'all', not '%s'"), a.c_str());
+            return false;
+        } else if (!commandSeen && options->module.empty() &&
             (a == "run" || a == "check" || a == "settings" || a == "info" || a == "example")) {
             options->command = a == "run"        ? Command::Run
                                : a == "check"    ? Command::Check
@@ -174,12 +193,57 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
     return true;
 }
 
+const std::vector<std::string> &CommandNames() {
+    static const std::vector<std::string> kCommands = {"run", "check", "settings", "info", "example", "help"};
+    return kCommands;
+}
+
 const std::vector<std::string> &ExampleBars() {
     static const std::vector<std::string> kBars = {"waybar", "i3bar", "i3blocks", "polybar", "conky"};
     return kBars;
 }
 
 const char *UsageText() {
+    return HostText(R"(Usage: infohost [run] [OPTIONS] [MODULE KEY=VALUE ...]
+       infohost check | settings | info MODULE | example BAR | help [all]
+
+infohost shows weather and exchange rates from its plug-in modules in a
+terminal or a status bar and keeps running. Each instance is a [section]
+of ~/.config/infohost/config.ini (or of --config FILE).
+
+Commands:
+  run        (the default) run the file's instances, or MODULE alone
+  check      start and end every instance, downloading nothing
+  settings   print the settings as the modules read them back
+  info       what MODULE reads and reports
+  example    a snippet for BAR: waybar, i3bar, i3blocks, polybar or conky
+  help       this text; "infohost help all" prints the whole reference,
+             as does the manual (man infohost)
+
+Options:
+  --config FILE     the configuration file
+  --once            one round, then exit (1 when an instance shows an error)
+  --demo            offline: every module answered from sample documents
+  --format FORMAT   text, json, waybar, i3bar, i3blocks or polybar
+  --template TEXT   the bars' short text: '{Temperature} {Wind}', '{icon}'
+  --instance NAME   only the instance [NAME] (give it again for more)
+  -c, -f            degrees Celsius (--celsius) or Fahrenheit (--fahrenheit)
+  --suffix TEXT     the unit after every temperature (at most 3 bytes)
+  --interval SECS   ask every SECS seconds (1 to 60), not every minute
+  --store           with --once: print the settings after the output
+  -h, --help        this text; --version: the version and its libraries
+
+Modules: sixcast (rp5.id), daycast (wundgr.query), ratefeed (cbr.list),
+obsfeed (ICAO), meteocast (place, or latitude and longitude; days).
+
+Try:
+  infohost --demo --once
+  infohost --once meteocast place=Berlin
+  infohost check && infohost example waybar
+)");
+}
+
+const char *FullHelpText() {
     return R"(Usage: infohost [run] [OPTIONS]
        infohost [run] [OPTIONS] MODULE [KEY=VALUE ...]
        infohost --demo [--once] [OPTIONS]
@@ -187,7 +251,7 @@ const char *UsageText() {
        infohost settings [--config FILE]
        infohost info MODULE
        infohost example BAR [--config FILE] [--instance NAME ...]
-       infohost --help | --version
+       infohost help [all] | --help | --version
 
 infohost shows weather forecasts, weather reports and exchange rates from
 its plug-in modules in a terminal or a status bar (waybar, i3bar, i3blocks,
@@ -206,6 +270,7 @@ Commands:
              fields it reports (--info is the older spelling)
   example    a snippet for BAR's configuration (waybar, i3bar, i3blocks,
              polybar, conky) that runs this program for the instances
+  help       a summary of this text; help all: this text
 
 Options:
   --config FILE     the configuration file (default:
@@ -272,7 +337,8 @@ which downloads at once: after 15 s, 30 s, 1, 2 and 5 min, then every
 10 min until a download succeeds (never more often than every 15 s).
 SIGUSR1 does the same for every instance now: kill -USR1 $(pidof infohost).
 
-Environment: LC_TIME (the order of dates: LC_TIME=de_DE.UTF-8 gives
+Environment: LANGUAGE (the language of the messages and the modules'
+words: LANGUAGE=ru), LC_TIME (the order of dates: LC_TIME=de_DE.UTF-8 gives
 day.month.year), SIXCAST_HOST, DAYCAST_HOST, RATEFEED_HOST, OBSFEED_HOST,
 METEOCAST_HOST (HOST[:PORT] of a mirror or local server in place of the
 service's own).

@@ -4,13 +4,18 @@
 #include "module_binding.h"
 #include "plugin.h"
 #include "sanitize.h"
+#include "translation.h"
 
 namespace {
 
 std::string Shown(const std::string &text) { return CleanText(text, Controls::ToSpace); }
 
-std::string KnownRefusal(const InstanceConfig &config, const KnownModule &known) {
+std::string KnownRefusal(const InstanceConfig &config, const KnownModule &known, const Setting *refused) {
     std::string name = "[" + config.name + "] ";
+    if (const KnownKey *key = refused != nullptr ? FindKnownKey(known, refused->key) : nullptr)
+        return refused->origin + ": " + name +
+               Printed(HostText("%s = '%s': %s refused it (%s)"), Shown(refused->key).c_str(),
+                       Shown(refused->value).c_str(), known.name, key->holds);
     std::vector<const Setting *> given;
     std::vector<const KnownKey *> keys;
     bool primaryGiven = false;
@@ -42,11 +47,11 @@ std::string KnownRefusal(const InstanceConfig &config, const KnownModule &known)
 
 } // namespace
 
-std::string InitRefusal(const InstanceConfig &config, uint32_t result) {
+std::string InitRefusal(const InstanceConfig &config, uint32_t result, const Setting *refused) {
     std::string who = config.origin + ": [" + config.name + "] " + Shown(config.module);
     if (result == INIT_BAD_SETTINGS) {
         if (const KnownModule *known = FindKnownModule(ModuleName(config.module)))
-            return KnownRefusal(config, *known);
+            return KnownRefusal(config, *known, refused);
         std::string keys;
         for (const Setting &setting : config.settings)
             keys += (keys.empty() ? "" : ", ") + Shown(setting.key);

@@ -59,6 +59,6 @@ std::string SuggestionText(std::string_view word, const std::vector<std::string>
     std::string nearest = NearestName(word, known);
     std::string text;
     if (!nearest.empty())
-        text = " " + Printed(HostText("did you mean %s?"), (std::string(open) + nearest + std::string(close)).c_str());
+        text = "; " + Printed(HostText("did you mean %s?"), (std::string(open) + nearest + std::string(close)).c_str());
     return text + " (" + Printed(HostText("known: %s"), list.c_str()) + ")";
 }

@@ -11,8 +11,8 @@
 // none is, or when word is itself one of them.
 std::string NearestName(std::string_view word, const std::vector<std::string> &known);
 
-// " did you mean OPEN NAME CLOSE? (known: a, b, c)" in the user's language;
-// without the question when no name is near. open and close frame each
+// "; did you mean OPEN NAME CLOSE? (known: a, b, c)" in the user's
+// language; " (known: ...)" alone when no name is near. open and close frame each
 // name ("'" and "'", "[" and "]").
 std::string SuggestionText(std::string_view word, const std::vector<std::string> &known, std::string_view open,
                            std::string_view close);

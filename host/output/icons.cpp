@@ -74,10 +74,12 @@ constexpr Currency kCurrencies[] = {
 };
 
 // ratefeed's value starts with the currency's code: "USD 78,7384 rub".
-std::string CurrencyIcon(const Fields &fields) {
-    if (fields.empty())
+// Each currency is a step of its own: step N is the Nth field.
+std::string CurrencyIcon(const Fields &fields, int step) {
+    std::size_t at = step > 0 ? static_cast<std::size_t>(step - 1) : 0;
+    if (at >= fields.size())
         return {};
-    const std::string &value = fields.front().second;
+    const std::string &value = fields[at].second;
     for (const Currency &currency : kCurrencies) {
         if (value.compare(0, 3, currency.code) == 0 && (value.size() == 3 || value[3] == ' '))
             return currency.symbol;
@@ -115,7 +117,7 @@ std::string IconOf(const InstanceView &view, int step, IconSet icons) {
     if (icons == IconSet::None)
         return {};
     if (view.module == "ratefeed")
-        return CurrencyIcon(view.fields);
+        return CurrencyIcon(view.fields, step);
     Weather weather = StepWeather(view.fields, step);
     for (const Icons &entry : kIcons) {
         if (entry.weather == weather)

@@ -2,8 +2,8 @@
 // weather of a forecast step, from their condition texts (obsfeed's
 // "Weather" and "Sky conditions", meteocast's "Conditions", daycast's and
 // sixcast's "Falls", sixcast's "Cloud Cover" percentage), in any language
-// the host translated them into; ratefeed gives the symbol of its first
-// currency, when that currency has one.
+// the host translated them into; ratefeed gives the symbol of a currency
+// (step N: the Nth), when that currency has one.
 #pragma once
 
 #include <string>

@@ -104,11 +104,11 @@ const ConfigError kConfigErrors[] = {
     {"ValueStartingWithAHashIsNoComment", "[display]\ncolor-error = #aa0000 ; dark red\ncolor-stale = #abc # short\n", 2,
      "3: color-stale = '#abc' is not a colour #rrggbb"},
     {"DisplayKeyMisspelt", "[display]\nuntis = C\n", 2,
-     "2: [display] has no key 'untis': did you mean 'units'? (known: 'units', 'suffix', 'color-ok', 'color-stale', "
+     "2: [display] has no key 'untis'; did you mean 'units'? (known: 'units', 'suffix', 'color-ok', 'color-stale', "
      "'color-error', 'tooltip-lines', 'icons')"},
-    {"NetworkKeyMisspelt", "[network]\nproxi = http://p:1\n", 2, "2: [network] has no key 'proxi': did you mean 'proxy'?"},
+    {"NetworkKeyMisspelt", "[network]\nproxi = http://p:1\n", 2, "2: [network] has no key 'proxi'; did you mean 'proxy'?"},
     {"UnknownKeyFarFromAny", "[network]\nretries = 3\n", 2,
-     "2: [network] has no key 'retries': (known: 'proxy', 'connect-timeout', 'stall-timeout', 'deadline')"},
+     "2: [network] has no key 'retries' (known: 'proxy', 'connect-timeout', 'stall-timeout', 'deadline')"},
     {"DisplaySectionMisspelt", "[dispaly]\nunits = C\n", 2, "1: [dispaly] names no module; did you mean [display]?"},
     {"NetworkSectionMisspelt", "[netwrok]\nproxy = http://p:1\n", 2, "1: [netwrok] names no module; did you mean [network]?"},
     {"SectionTwiceInAnotherCase", "[Berlin]\nmodule = obsfeed\n[berlin]\nmodule = obsfeed\n", 2,

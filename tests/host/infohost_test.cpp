@@ -386,9 +386,16 @@ TEST_F(Infohost, ATimeLocaleThatIsNotInstalledIsAWarning) {
 }
 
 TEST_F(Infohost, HelpAndVersion) {
-    HostRun help = RunInfohost({"--help"}, env());
+    HostRun brief = RunInfohost({"--help"}, env());
+    EXPECT_EQ(brief.exitCode, 0);
+    EXPECT_LE(Lines(brief.out).size(), 40u) << "one screen";
+    for (const char *part : {"Usage: infohost", "Commands:", "Options:", "infohost help all", "man infohost"})
+        EXPECT_NE(brief.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(RunInfohost({"help"}, env()).out, brief.out);
+    HostRun help = RunInfohost({"help", "all"}, env());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: infohost [run] [OPTIONS]\n", 0), 0u) << help.out.substr(0, 80);
+    EXPECT_NE(help.out.find("Environment: LANGUAGE"), std::string::npos);
     for (const char *part : {"Commands:", "Options:", "The configuration file", "Status bars:", "Exit status:", "Examples:"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     EXPECT_EQ(help.out.find("ordinal"), std::string::npos) << "the manual speaks the user's terms";

@@ -129,13 +129,26 @@ TEST(Icons, CloudCoverWhenNothingFalls) {
     }
 }
 
-TEST(Icons, RatefeedGivesTheSymbolOfItsFirstCurrency) {
+TEST(Icons, RatefeedGivesTheSymbolOfEachCurrency) {
     InstanceView rates;
     rates.module = "ratefeed";
     rates.fields = {{"Euro", "EUR 91,6850 rub"}, {"US Dollar", "USD 78,7384 rub"}};
     EXPECT_EQ(IconOf(rates, 0, IconSet::Unicode), "\u20AC");
+    EXPECT_EQ(IconOf(rates, 2, IconSet::Unicode), "$") << "step N is the Nth currency";
+    EXPECT_EQ(IconOf(rates, 3, IconSet::Unicode), "");
     rates.fields = {{"Swiss Franc", "CHF 90,1 rub"}};
     EXPECT_EQ(IconOf(rates, 0, IconSet::Unicode), "") << "no symbol of its own";
+}
+
+// A currency's code gives its rate alone; a field of that very key wins.
+TEST(Template, RatefeedCodeGivesTheNumber) {
+    InstanceView rates;
+    rates.module = "ratefeed";
+    rates.fields = {{"US Dollar", "USD 78,7384 rub"}, {"100 Japanese Yen", "JPY 50,4376"}, {"XAU", "unlisted"}};
+    EXPECT_EQ(ExpandTemplate("{USD} {jpy} {EUR} {XAU} {US Dollar}", rates, 0, IconSet::Unicode, Marked),
+              "[78,7384] [50,4376] [] [unlisted] [USD 78,7384 rub]");
+    rates.module = "sixcast";
+    EXPECT_EQ(ExpandTemplate("{USD}", rates, 0, IconSet::Unicode, Marked), "[]") << "only ratefeed's values";
 }
 
 TEST(Tooltip, SeparatesStepsLeavesOutEmptyFieldsAndTrimsBlanks) {

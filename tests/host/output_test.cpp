@@ -67,7 +67,8 @@ TEST_P(OutputFormat, MatchesGolden) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     HostRun run = RunInfohost(args, envFor(forecasts, &reports));
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    for (const std::string &line : Lines(run.err)) // only the template's keys that no field has
+        EXPECT_EQ(line.rfind("infohost: warning: --template: [moscow] the template's {", 0), 0u) << line;
 
     std::string golden = loopback::fixturePath(std::string("host/") + c.golden);
     if (std::getenv("INFOHOST_WRITE_GOLDEN") != nullptr)
