@@ -1,11 +1,16 @@
 #include "check.h"
 
 #include <cstdio>
+#include <set>
 
 #include "host_services.h"
 #include "instances.h"
+#include "known_modules.h"
+#include "module_binding.h"
+#include "route_hints.h"
 #include "run_loop.h"
 #include "temp_directory.h"
+#include "translation.h"
 
 int CheckInstances(const HostConfig &config, const std::string &baseDir) {
     TempDirectory unused; // Init downloads nothing: no temporary names
@@ -23,7 +28,16 @@ int CheckInstances(const HostConfig &config, const std::string &baseDir) {
     } // Done and DoneModule as each set goes
     if (result != kExitOk)
         return result;
+    std::set<std::string> hinted; // one line per module
+    for (const InstanceConfig &instance : config.instances) {
+        const KnownModule *known = FindKnownModule(ModuleName(instance.module));
+        if (known == nullptr || !hinted.insert(known->name).second)
+            continue;
+        if (std::string hint = RouteHint(*known, config.network); !hint.empty())
+            std::fprintf(stderr, "infohost: %s %s\n", HostText("note:"), hint.c_str());
+    }
     std::size_t n = config.instances.size();
-    return WriteOutput(std::to_string(n) + (n == 1 ? " instance ready\n" : " instances ready\n")) == 0 ? kExitOk
-                                                                                                       : kExitOutput;
+    std::string ready = n == 1 ? std::string(HostText("1 instance ready"))
+                               : Printed(HostText("%zu instances ready"), n);
+    return WriteOutput(ready + "\n") == 0 ? kExitOk : kExitOutput;
 }

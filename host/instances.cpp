@@ -8,6 +8,7 @@
 
 #include "ecshttp.h"
 #include "host_services.h"
+#include "host_words.h"
 #include "ini_text.h"
 #include "known_modules.h"
 #include "os2api.h"
@@ -78,6 +79,16 @@ std::string ModuleSuggestion(const InstanceConfig &config) {
         return "; " + Printed(HostText("did you mean the command %s?"), command.c_str());
     std::string text = SuggestionText(config.module, names, "", "");
     return text;
+}
+
+// A connection's failure followed by the host it was asked of, as curl
+// names it: "Host not found: geocoding-api.open-meteo.com". The request
+// was this thread's last one, made in the Update just ended.
+std::string WithHost(const std::string &error) {
+    char host[300] = "";
+    if (!IsConnectionError(error) || HTTPClntLastHost(host, sizeof host) != 0 || host[0] == '\0')
+        return error;
+    return error + ": " + host;
 }
 
 // Whether Init takes these settings: a trial instance, ended at once.
@@ -331,7 +342,7 @@ UpdateOutcome InstanceSet::update(std::size_t i, uint32_t cancel, const DisplayP
     else if (handedOver != 0 || !readable)
         view->error = HostText("the module did not hand over its results");
     else if (error != nullptr)
-        view->error = error->empty() ? HostText("the download failed") : *error;
+        view->error = error->empty() ? HostText("the download failed") : WithHost(*error);
     else if (fields.empty())
         view->error = HostText("no data in the reply");
     else {

@@ -26,6 +26,7 @@
 #include "options.h"
 #include "os2api.h"
 #include "report.h"
+#include "route_hints.h"
 #include "run_loop.h"
 #include "setting_checks.h"
 #include "suggestion.h"
@@ -221,8 +222,14 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             settings.intervalSeconds = options.intervalSeconds;
             settings.format = options.format;
             settings.prefs = PrefsOf(config.display);
-            auto output = std::make_unique<OutputStream>(
-                OutputSettingsFor(options.format, options.shortTemplate, options.once, config));
+            OutputSettings outputSettings =
+                OutputSettingsFor(options.format, options.shortTemplate, options.once, config);
+            for (const InstanceConfig &instance : config.instances) {
+                if (const KnownModule *known = FindKnownModule(ModuleName(instance.module)))
+                    if (std::string hint = RouteHint(*known, config.network); !hint.empty())
+                        outputSettings.routeHints[known->name] = hint;
+            }
+            auto output = std::make_unique<OutputStream>(std::move(outputSettings));
             code = RunInstances(*instances, *output, settings, cancel.handle(), signals, &abandoned);
             if (abandoned) { // a thread left behind may still use them
                 output.release();

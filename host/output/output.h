@@ -51,6 +51,9 @@ struct OutputSettings {
     std::map<std::string, std::string> instanceTemplates; // template = of a config section, by name
     bool once = false; // a single round (i3blocks prints its short text then)
     DisplayConfig display; // colours, tooltip length, icons
+    // By module: where its requests go when not to its service directly
+    // (the text format shows it under a connection's failure).
+    std::map<std::string, std::string> routeHints;
 };
 
 // The settings of a run from its command line and configuration.

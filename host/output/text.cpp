@@ -19,6 +19,10 @@ std::string RenderText(const RenderContext &context) {
             lines.emplace_back(HostText("status"), ErrorText(*view));
         else if (status != Status::Ok)
             lines.emplace_back(HostText("error"), ErrorText(*view));
+        auto hint = context.settings.routeHints.find(view->module);
+        if (status != Status::Ok && status != Status::Waiting && hint != context.settings.routeHints.end() &&
+            IsConnectionError(view->error.substr(0, view->error.find(": "))))
+            lines.emplace_back(HostText("note"), hint->second);
         if (status == Status::Stale) {
             char stale[160];
             std::snprintf(stale, sizeof stale, HostText("the values below are %s old"),

@@ -98,6 +98,12 @@ uint32_t HTTPClntSetDeadline(uint32_t totalMs);
  * them. */
 uint32_t HTTPClntSetProxy(const char *url);
 
+/* The host of the calling thread's last HTTPClntOpen whose address was
+ * valid, with ":PORT" when the address names a port, into buffer (cut to
+ * size, terminated); "" before any. Returns 0, or HTTP_INTERNAL for a
+ * null buffer or a size of 0. */
+uint32_t HTTPClntLastHost(char *buffer, uint32_t size);
+
 #ifdef __cplusplus
 }
 #endif

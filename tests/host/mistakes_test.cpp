@@ -94,3 +94,43 @@ INSTANTIATE_TEST_SUITE_P(Table, Mistakes, testing::ValuesIn(kMistakes),
                          [](const testing::TestParamInfo<Mistake> &info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+class Routes : public Scratch {
+  protected:
+    // None of the machine's own proxies.
+    std::vector<std::string> env() const {
+        std::vector<std::string> environment = Scratch::env();
+        for (const char *variable : {"http_proxy=", "all_proxy=", "ALL_PROXY="})
+            environment.push_back(variable);
+        return environment;
+    }
+};
+
+// A failed connection names the host it asked, and a variable or proxy
+// that sent the module elsewhere is named beside it, in check too.
+TEST_F(Routes, AnOverrideOrProxyIsNamedBesideTheFailure) {
+    std::string port = std::to_string(loopback::unusedPort());
+    std::vector<std::string> environment = env();
+    environment.push_back("SIXCAST_HOST=127.0.0.1:" + port);
+    HostRun run = RunInfohost({"--once", "sixcast", "rp5.id=27612"}, environment);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "sixcast\n  error: Connection refused: 127.0.0.1:" + port + "\n  note:  SIXCAST_HOST=127.0.0.1:" +
+                           port + " sends sixcast to that server instead of its service\n");
+
+    fs::path file = config("[network]\nproxy = http://127.0.0.1:" + port + "\n\n[a]\nmodule = obsfeed\nICAO = UUEE\n");
+    HostRun check = RunInfohost({"check", "--config", file.string()}, env());
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.err, "infohost: note: obsfeed asks through the proxy http://127.0.0.1:" + port +
+                             " ([network] proxy)\n");
+    EXPECT_EQ(check.out, "1 instance ready\n");
+}
+
+TEST_F(Routes, ADirectRequestNeedsNoNote) {
+    fs::path file = config("[a]\nmodule = obsfeed\nICAO = UUEE\n");
+    HostRun check = RunInfohost({"check", "--config", file.string()}, env());
+    EXPECT_EQ(check.err, "");
+}
+
+} // namespace

@@ -286,7 +286,8 @@ TEST_F(Output, TheDeadlineOfTheConfigurationEndsADrip) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     std::vector<json> objects = JsonLines(run.out);
     ASSERT_EQ(objects.size(), 1u) << run.out;
-    EXPECT_EQ(objects[0]["error"], "Connection time out");
+    EXPECT_EQ(objects[0]["error"], "Connection time out: 127.0.0.1:" + std::to_string(server.port()))
+        << "the host it was asked of follows";
 }
 
 TEST_F(Output, TheProxyOfTheConfigurationCarriesTheRequest) {
