@@ -1,4 +1,6 @@
-// The line formats of i3blocks and polybar.
+// The line formats of i3blocks and polybar (i3blocks' persistent blocks
+// read JSON lines).
+#include "json_line.h"
 #include "render.h"
 
 namespace {
@@ -18,20 +20,24 @@ std::string PolybarEscaped(const std::string &text) {
 } // namespace
 
 // One run (interval=...): the full text, the short text, and the colour of
-// the worst status when there is one. A persistent block (interval=persist)
-// takes every line as a new full text, so rounds of a running host print
-// the full text alone.
+// the worst status when there is one. A persistent block (interval=persist
+// with format=json) reads each line as one JSON object, so every round of
+// a running host carries its colour too.
 std::string RenderI3blocks(const RenderContext &context) {
     std::string full;
     for (const InstanceView *view : context.views)
         full += (full.empty() ? "" : " | ") + FullText(*view, context, Unescaped);
-    std::string out = full + '\n';
-    if (context.settings.once) {
-        out += JoinedShortTexts(context, Unescaped, true) + '\n';
-        std::string color = StatusColor(WorstStatus(context.views), context.settings.display);
+    std::string shortText = JoinedShortTexts(context, Unescaped, true);
+    std::string color = StatusColor(WorstStatus(context.views), context.settings.display);
+    if (!context.settings.once) {
+        OrderedJson block = {{"full_text", full}, {"short_text", shortText}};
         if (!color.empty())
-            out += color + '\n';
+            block["color"] = color;
+        return JsonLine(block);
     }
+    std::string out = full + '\n' + shortText + '\n';
+    if (!color.empty())
+        out += color + '\n';
     return out;
 }
 

@@ -469,7 +469,8 @@ class InfohostExample : public Infohost {
 TEST_F(InfohostExample, WaybarIsJsonWithExecAndReturnType) {
     HostRun run = example("waybar");
     // The members of waybar's configuration object; it reads comments.
-    nlohmann::json object = nlohmann::json::parse("{" + run.out + "}", nullptr, false, true);
+    std::string members = run.out.substr(0, run.out.find("\n/* ~/.config/waybar/style.css")); // the CSS follows
+    nlohmann::json object = nlohmann::json::parse("{" + members + "}", nullptr, false, true);
     ASSERT_FALSE(object.is_discarded()) << run.out;
     ASSERT_EQ(object.size(), 2u) << run.out;
     EXPECT_EQ(object["custom/uuee"]["exec"],
@@ -498,14 +499,19 @@ TEST_P(InfohostExamples, RunThisProgramTheBarsWay) {
 
 const ExampleCase kExamples[] = {
     {"i3bar", "bar {\n    status_command exec RUN --format i3bar\n}\n"}, // every instance in one bar
-    {"i3blocks", "[uuee]\ncommand=exec RUN --format i3blocks --instance uuee\ninterval=persist\n\n"
-                 "[moscow]\ncommand=exec RUN --format i3blocks --instance moscow\ninterval=persist\n"},
+    {"i3blocks", "[uuee]\ncommand=exec RUN --format i3blocks --instance uuee\nformat=json\ninterval=persist\n\n"
+                 "[moscow]\ncommand=exec RUN --format i3blocks --instance moscow\nformat=json\ninterval=persist\n"},
     {"polybar", "[module/uuee]\ntype = custom/script\nexec = RUN --format polybar --instance uuee\ntail = true\n"},
-    {"conky", "conky.text = [[\n${execi 900 RUN --once --instance uuee}\n${execi 900 RUN --once --instance moscow}\n]]\n"},
+    {"polybar", ";   font-1 = Symbola:size=10;2\n"}, // polybar draws symbols only from fonts it is given
+    {"conky", "conky.text = [[\n${texeci 900 RUN --once --instance uuee}\n${texeci 900 RUN --once --instance moscow}\n]]\n"},
+    {"waybar", "#custom-uuee { padding: 0 8px; margin: 0 4px; }\n"}, // waybar's own style sets modules touching
+    {"waybar", "#custom-moscow.stale { color: #e5c07b; }\n#custom-moscow.error { color: #ff6b6b; }\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bars, InfohostExamples, testing::ValuesIn(kExamples),
-                         [](const testing::TestParamInfo<ExampleCase> &info) { return info.param.bar; });
+                         [](const testing::TestParamInfo<ExampleCase> &info) {
+                             return std::string(info.param.bar) + std::to_string(info.index);
+                         });
 
 TEST_F(InfohostExample, WithoutAConfigurationItSaysNameAndQuotesForTheShell) {
     HostRun run = RunInfohost({"example", "i3blocks", "--instance", "it's"}, env());

@@ -208,7 +208,9 @@ const StaleCase kStaleCases[] = {
     {"I3bar", "i3bar",
      "\"full_text\":\"fake_feed: kept (stale, 0 min: Host not found)\",\"short_text\":\"kept (stale, 0 min: Host not "
      "found)\",\"color\":\"#e5c07b\",\"separator\""},
-    {"I3blocks", "i3blocks", "fake_feed: kept (stale, 0 min: Host not found)\n"},
+    {"I3blocks", "i3blocks",
+     "{\"full_text\":\"fake_feed: kept (stale, 0 min: Host not found)\",\"short_text\":\"fake_feed: kept (stale, 0 "
+     "min: Host not found)\",\"color\":\"#e5c07b\"}\n"}, // a persistent block's JSON line carries the colour
     {"Polybar", "polybar", "%{F#e5c07b}fake_feed: kept (stale, 0 min: Host not found)%{F-}\n"},
 };
 
