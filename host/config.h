@@ -33,7 +33,7 @@ struct DisplayConfig {
     std::string colorOk;
     std::string colorStale = "#e5c07b";
     std::string colorError = "#ff6b6b";
-    unsigned tooltipLines = 30; // lines of a tooltip, 1 to kMaxTooltipLines
+    unsigned tooltipLines = 40; // lines of a tooltip, 1 to kMaxTooltipLines (sixcast's five steps: 38)
     IconSet icons = IconSet::Unicode;
 };
 

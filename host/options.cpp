@@ -311,7 +311,7 @@ or after a blank; keys compare regardless of case; UTF-8):
   units = C             ; C or F
   suffix = °C           ; at most 3 bytes after every temperature
   color-stale = #e5c07b ; the bars' colours (color-ok, color-stale, color-error)
-  tooltip-lines = 30    ; waybar's tooltip
+  tooltip-lines = 40    ; waybar's tooltip
   icons = unicode       ; {icon}: unicode, nerd or none
 
   [network]

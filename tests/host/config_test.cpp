@@ -283,7 +283,7 @@ TEST_F(Config, SettingsPrintsWhatTheModulesKeepAndLeavesTheFileAlone) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "[display]\nunits = F\nsuffix = dF\n"
                        "; color-ok: none given, a healthy instance keeps the bar's colour\n"
-                       "color-stale = #e5c07b\ncolor-error = #ff6b6b\ntooltip-lines = 30\nicons = unicode\n\n"
+                       "color-stale = #e5c07b\ncolor-error = #ff6b6b\ntooltip-lines = 40\nicons = unicode\n\n"
                        "[network]\n; proxy: none given, the environment's http_proxy applies\n"
                        "connect-timeout = 30\nstall-timeout = 20\ndeadline = 120\n\n"
                        "[moscow]\nmodule = sixcast\nrp5.id = 27612\n\n[denver]\nmodule = obsfeed\nICAO = KDEN\n");
