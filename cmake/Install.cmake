@@ -58,5 +58,5 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/infohost.1 DESTINATION share/man/man1)
 # make uninstall: removes what the last install wrote (install_manifest.txt).
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
-          -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+          -DCREATED=${CMAKE_BINARY_DIR}/install_created_dirs.txt -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
   VERBATIM)
