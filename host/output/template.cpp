@@ -117,11 +117,24 @@ void ScanTemplate(const std::string &tmpl, const std::function<void(const std::s
 std::string ExpandTemplate(const std::string &tmpl, const InstanceView &view, std::time_t now, IconSet icons,
                            Escape escape) {
     std::string out;
+    bool noIcon = false; // the last placeholder was an {icon} that gave nothing
     ScanTemplate(
-        tmpl, [&](const std::string &literal) { out += CleanText(literal, Controls::ToSpace); },
+        tmpl,
+        [&](const std::string &literal) {
+            // "{icon} {Temperature}" without icons: no blank left for the icon
+            std::string text = CleanText(literal, Controls::ToSpace);
+            if (noIcon && !text.empty() && text.front() == ' ' && (out.empty() || out.back() == ' '))
+                text.erase(0, 1);
+            out += text;
+            noIcon = false;
+        },
         [&](const std::string &placeholder) {
-            out += escape(CleanText(Placeholder(placeholder, view, now, icons), Controls::ToSpace));
+            std::string value = Placeholder(placeholder, view, now, icons);
+            noIcon = value.empty() && placeholder.rfind("icon", 0) == 0;
+            out += escape(CleanText(value, Controls::ToSpace));
         });
+    if (noIcon && !out.empty() && out.back() == ' ') // "{Temperature} {icon}"
+        out.pop_back();
     return out;
 }
 

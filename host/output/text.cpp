@@ -35,7 +35,9 @@ std::string RenderText(const RenderContext &context) {
         std::vector<std::pair<std::string, std::string>> clean;
         std::size_t width = 0;
         for (const auto &[key, value] : lines) {
-            clean.emplace_back(CleanText(key, Controls::ToSpace), CleanText(value, Controls::ToSpace));
+            std::string shown = CleanText(value, Controls::ToSpace);
+            shown.erase(shown.find_last_not_of(' ') + 1); // a module's trailing blanks would only pad the line
+            clean.emplace_back(CleanText(key, Controls::ToSpace), shown);
             if (clean.back().first != "-")
                 width = std::max(width, DisplayLength(clean.back().first));
         }

@@ -140,6 +140,19 @@ TEST(Icons, RatefeedGivesTheSymbolOfEachCurrency) {
     EXPECT_EQ(IconOf(rates, 0, IconSet::Unicode), "") << "no symbol of its own";
 }
 
+// Without icons, an {icon} leaves no blank of its own behind.
+TEST(Template, NoIconLeavesNoDoubleBlank) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"{icon} {Temperature}", "[-6C]"},
+        {"{Time} {icon} {Temperature}", "[09:00] [-6C]"},
+        {"{Temperature} {icon}", "[-6C]"},
+        {"{Time}  {Temperature}", "[09:00]  [-6C]"}, // the user's own blanks stay
+    };
+    auto raw = [](const std::string &text) { return text.empty() ? text : "[" + text + "]"; };
+    for (const auto &[tmpl, expected] : cases)
+        EXPECT_EQ(ExpandTemplate(tmpl, Forecast(), 1000, IconSet::None, raw), expected) << tmpl;
+}
+
 // A currency's code gives its rate alone; a field of that very key wins.
 TEST(Template, RatefeedCodeGivesTheNumber) {
     InstanceView rates;
