@@ -55,6 +55,8 @@ complete -c infohost -n __infohost_no_word -a check -d 'start and end every inst
 complete -c infohost -n __infohost_no_word -a settings -d 'print the settings as the modules read them back'
 complete -c infohost -n __infohost_no_word -a info -d 'what a module is and the settings it reads'
 complete -c infohost -n __infohost_no_word -a example -d 'a snippet for a status bar'
+complete -c infohost -n __infohost_no_word -a help -d 'one screen of help; help all: the whole reference'
+complete -c infohost -n '__infohost_word_is help' -a all -d 'the whole reference'
 complete -c infohost -n '__infohost_no_word; or __infohost_word_is run info' -a 'sixcast daycast ratefeed obsfeed meteocast' -d module
 complete -c infohost -n '__infohost_word_is example' -a 'waybar i3bar i3blocks polybar conky' -d bar
 complete -c infohost -n '__infohost_word_is sixcast' -a 'rp5.id=' -d 'the numeric rp5 location id'
