@@ -26,6 +26,7 @@ struct InstanceView {
     std::time_t fetched = 0; // when fields arrived; 0: never
     std::string error;  // the last download's failure, empty when it went well
     std::string shortTemplate; // the module's default short text, may be empty
+    bool refreshing = false; // a refresh was asked for (a click) and is not done yet
 };
 
 // Ordered from best to worst.
