@@ -5,35 +5,37 @@
 
 #include "sanitize.h"
 #include "service_host.h"
+#include "translation.h"
 
 const std::vector<KnownModule> &KnownModules() {
     static const std::vector<KnownModule> kModules = {
-        {"sixcast", {{"rp5.id", 31, "a number, the rp5 location id"}}, "rp5.id: the numeric rp5 location id",
+        {"sixcast", {{"rp5.id", 31, HostWord("a number, the rp5 location id")}}, HostWord("rp5.id: the numeric rp5 location id"),
          "up to five forecast steps of Time, Cloud Cover, Pressure, Temperature, Humidity, Wind and Falls, "
          "the steps separated by a field \"-\"",
          "module = sixcast\nrp5.id = 27612", "{Temperature} {Cloud Cover}", "SIXCAST_HOST",
          {"Time", "Cloud Cover", "Pressure", "Temperature", "Humidity", "Wind", "Falls"}},
         {"daycast",
-         {{"wundgr.query", 31, "a place or an ICAO station code, at most 31 characters"},
-          {"ICAO", 31, "a place or an ICAO station code, read when wundgr.query is empty", true}},
-         "wundgr.query: a place or an ICAO station code (when it is empty, ICAO is read instead)",
+         {{"wundgr.query", 31, HostWord("a place or an ICAO station code, at most 31 characters")},
+          {"ICAO", 31, HostWord("a place or an ICAO station code, read when wundgr.query is empty"), true}},
+         HostWord("wundgr.query: a place or an ICAO station code (when it is empty, ICAO is read instead)"),
          "up to seven days of Time, Temperature (low..high) and Falls, the days separated by a field \"-\"",
          "module = daycast\nwundgr.query = Moscow", "{Temperature} {Falls}", "DAYCAST_HOST",
          {"Time", "Temperature", "Falls"}},
-        {"ratefeed", {{"cbr.list", 127, "currency codes separated by blanks, or *"}}, "cbr.list: currency codes separated by blanks, or * for all",
+        {"ratefeed", {{"cbr.list", 127, HostWord("currency codes separated by blanks, or *")}}, HostWord("cbr.list: currency codes separated by blanks, or * for all"),
          "one field per currency: its nominal and name, then its code, rate and currency word",
          "module = ratefeed\ncbr.list = USD EUR", "", "RATEFEED_HOST"},
-        {"obsfeed", {{"ICAO", 0, "four letters, a station code"}}, "ICAO: the four-letter station code",
+        {"obsfeed", {{"ICAO", 0, HostWord("four letters, a station code")}}, HostWord("ICAO: the four-letter station code"),
          "Updated, the report's lines (Wind, Visibility, Sky conditions, Relative Humidity, ...), then "
          "Windchill, Dew Point and Temperature",
          "module = obsfeed\nICAO = UUEE", "{Temperature} {Sky conditions}", "OBSFEED_HOST"},
         {"meteocast",
-         {{"latitude", 0, "decimal degrees from -90 to 90, with longitude"},
-          {"longitude", 0, "decimal degrees from -180 to 180, with latitude"},
-          {"place", 0, "a place name of at most 63 bytes, looked up once", true},
-          {"days", 0, "a number of forecast days from 1 to 7"}},
-         "latitude, longitude: the place in decimal degrees (-90..90, -180..180; both or neither); or place: a "
-         "name, looked up once (then stored beside its coordinates); days: 1 to 7 forecast days (default 3)",
+         {{"latitude", 0, HostWord("decimal degrees from -90 to 90, with longitude")},
+          {"longitude", 0, HostWord("decimal degrees from -180 to 180, with latitude")},
+          {"place", 0, HostWord("a place name of at most 63 bytes, looked up once"), true},
+          {"days", 0, HostWord("a number of forecast days from 1 to 7")}},
+         HostWord("latitude, longitude: the place in decimal degrees (-90..90, -180..180; both or neither); or "
+                 "place: a name, looked up once (then stored beside its coordinates); days: 1 to 7 forecast days "
+                 "(default 3)"),
          "Temperature, Feels Like, Conditions, Wind, Humidity and Pressure now, then for each day Time, "
          "Temperature (low..high), Conditions and Precipitation, the days separated by a field \"-\"; "
          "weather data by Open-Meteo.com (CC BY 4.0)",
@@ -100,9 +102,9 @@ bool CheckHostOverride(const KnownModule &module, std::string *error) {
     std::string shown = CleanText(text, Controls::ToSpace);
     if (IsServiceHost(value) && PortIsUsable(text))
         return true;
-    *error = std::string(module.hostVariable) + "='" + shown +
-             "' is not HOST or HOST:PORT (a name or address, a port from 1 to 65535); unset it to use the "
-             "service's own host";
+    *error = Printed(HostText("%s='%s' is not HOST or HOST:PORT (a name or address, a port from 1 to 65535); "
+                              "unset it to use the service's own host"),
+                     module.hostVariable, shown.c_str());
     return false;
 }
 

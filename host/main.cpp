@@ -69,14 +69,14 @@ int ShowInfo(const HostOptions &options) {
     std::string searched;
     std::string path = LocateModule(options.module, "", &searched);
     if (path.empty())
-        return Fail(kExitModule, "no module " + options.module + " in " + searched);
+        return Fail(kExitModule, Printed(HostText("no module %s in %s"), options.module.c_str(), searched.c_str()));
     LoadedModule module;
     std::string error;
     if (!module.load(path, &error))
         return Fail(kExitModule, error);
     const PluginInfo *info = module.entries().GetInfo();
     if (info == nullptr)
-        return Fail(kExitModule, "GetInfo of " + path + " gives no information");
+        return Fail(kExitModule, Printed(HostText("GetInfo of %s gives no information"), path.c_str()));
     std::string name = ModuleName(options.module);
     WriteOutput(InfoText(name, *info, module.exports(), FindKnownModule(name)));
     return kExitOk;
@@ -100,8 +100,8 @@ int ShowExample(const HostOptions &options) {
             for (const InstanceConfig &instance : config.instances)
                 request.instances.push_back(instance.name);
         } else {
-            std::fprintf(stderr, "infohost: %s; the example says NAME where an instance's name belongs\n",
-                         error.c_str());
+            std::fprintf(stderr, "infohost: %s; %s\n", error.c_str(),
+                         HostText("the example says NAME where an instance's name belongs"));
             request.instances.push_back("NAME");
         }
     }
@@ -129,9 +129,9 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
     } else {
         std::string path = options.configPath.empty() ? DefaultConfigPath() : options.configPath;
         if (options.configPath.empty() && !std::filesystem::exists(path)) {
-            *error = "no configuration: " + path +
-                     " does not exist; write one (infohost --help shows how) or name a module, as in "
-                     "infohost --once sixcast rp5.id=27612";
+            *error = Printed(HostText("no configuration: %s does not exist; write one (infohost --help shows how) "
+                                      "or name a module, as in infohost --once sixcast rp5.id=27612"),
+                             path.c_str());
             return false;
         }
         std::vector<std::string> warnings;
@@ -260,7 +260,7 @@ bool StartDemo(DemoLibrary *demo, HostOptions *options, std::string *error) {
         unsetenv(variable); // libcurl would let no_proxy bypass the demo's proxy
     options->configPath = DemoConfigPath();
     if (!demo->start(DemoDocumentDirectory(), error)) {
-        *error = "the demo cannot start: " + *error;
+        *error = Printed(HostText("the demo cannot start: %s"), error->c_str());
         return false;
     }
     // meteocast's service speaks only HTTPS, which a forward proxy can only

@@ -32,7 +32,7 @@ bool OptionValue(const char *name, int argc, char **argv, int *index, std::strin
 bool AddSetting(const char *arg, HostOptions *options, std::string *error) {
     const char *equals = std::strchr(arg, '=');
     if (equals == nullptr || equals == arg) {
-        *error = std::string("'") + arg + "' is not KEY=VALUE";
+        *error = Printed(HostText("'%s' is not KEY=VALUE"), arg);
         return false;
     }
     options->settings.push_back({std::string(arg, equals), std::string(equals + 1), "command line"});
@@ -50,7 +50,7 @@ bool ValueOption(int argc, char **argv, int *i, HostOptions *options, std::strin
             continue;
         *failed = true;
         if (missing) {
-            *error = std::string("option ") + name + " needs a value";
+            *error = Printed(HostText("option %s needs a value"), name);
             return true;
         }
         std::string option = name;
@@ -58,7 +58,8 @@ bool ValueOption(int argc, char **argv, int *i, HostOptions *options, std::strin
             options->configPath = value;
         } else if (option == "--format") {
             if (!ParseFormat(value, &options->format)) {
-                *error = "unknown format '" + value + "' (text, json, waybar, i3bar, i3blocks, polybar)";
+                *error = Printed(HostText("unknown format '%s' (text, json, waybar, i3bar, i3blocks, polybar)"),
+                                 value.c_str());
                 return true;
             }
         } else if (option == "--template") {
@@ -160,7 +161,7 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
                    options->command != Command::Check && options->command != Command::Example) {
             options->module = a;
         } else if (options->command != Command::Run) {
-            *error = "unexpected argument '" + a + "'";
+            *error = Printed(HostText("unexpected argument '%s'"), a.c_str());
             return false;
         } else if (!AddSetting(arg, options, error)) {
             return false;
@@ -169,8 +170,11 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
     if (options->command == Command::Example) {
         const std::vector<std::string> &bars = ExampleBars();
         if (std::find(bars.begin(), bars.end(), options->bar) == bars.end()) {
-            *error = (options->bar.empty() ? std::string("example needs a bar") : "no example for '" + options->bar + "'") +
-                     ": infohost example waybar|i3bar|i3blocks|polybar|conky";
+            *error = options->bar.empty()
+                         ? std::string(HostText("example needs a bar")) +
+                               ": infohost example waybar|i3bar|i3blocks|polybar|conky"
+                         : Printed(HostText("no example for '%s'"), options->bar.c_str()) +
+                               SuggestionText(options->bar, bars, "", "");
             return false;
         }
     }
@@ -187,7 +191,7 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
         return false;
     }
     if (options->demo && (!options->module.empty() || !options->configPath.empty())) {
-        *error = "--demo runs its own configuration: no module and no --config with it";
+        *error = HostText("--demo runs its own configuration: no module and no --config with it");
         return false;
     }
     return true;

@@ -47,7 +47,7 @@ void CheckSettings(const InstanceConfig &instance, std::vector<std::string> *war
             std::string near = NearestName(setting.key, names);
             warnings->push_back(who + Printed(HostText("%s does not read '%s'"), known->name, key.c_str()) +
                                 (near.empty() ? "" : "; " + Printed(HostText("did you mean %s?"), ("'" + near + "'").c_str())) +
-                                " (" + known->settingsHelp + ")");
+                                " (" + HostText(known->settingsHelp) + ")");
         } else if (read->room > 0 && setting.value.size() > read->room) {
             warnings->push_back(who + key + " is " + std::to_string(setting.value.size()) + " bytes long; " +
                                 known->name + " keeps the first " + std::to_string(read->room) + ": '" +

@@ -35,9 +35,7 @@ std::string RenderText(const RenderContext &context) {
         std::vector<std::pair<std::string, std::string>> clean;
         std::size_t width = 0;
         for (const auto &[key, value] : lines) {
-            std::string shown = CleanText(value, Controls::ToSpace);
-            shown.erase(shown.find_last_not_of(' ') + 1); // a module's trailing blanks would only pad the line
-            clean.emplace_back(CleanText(key, Controls::ToSpace), shown);
+            clean.emplace_back(CleanText(key, Controls::ToSpace), CleanText(value, Controls::ToSpace));
             if (clean.back().first != "-")
                 width = std::max(width, DisplayLength(clean.back().first));
         }
@@ -46,7 +44,9 @@ std::string RenderText(const RenderContext &context) {
                 out += "  --\n";
                 continue;
             }
-            out += "  " + key + ":" + std::string(width - DisplayLength(key) + 1, ' ') + value + '\n';
+            std::string line = "  " + key + ":" + std::string(width - DisplayLength(key) + 1, ' ') + value;
+            line.erase(line.find_last_not_of(' ') + 1); // no blank at the end, also of an empty value
+            out += line + '\n';
         }
     }
     return out;

@@ -353,7 +353,7 @@ const FailureCase kFailures[] = {
     {"CelsiusAndFahrenheit", {"-c", "-f", FAKE_FEED, "test.value=1"}, {}, 2,
      "-c (--celsius) and -f (--fahrenheit) contradict each other", ""},
     {"StoreWithoutOnce", {"--store", FAKE_FEED, "test.value=1"}, {}, 2, "--store prints the settings after a --once round", ""},
-    {"ExampleOfAnUnknownBar", {"example", "dzen"}, {}, 2, "no example for 'dzen': infohost example waybar|i3bar", ""},
+    {"ExampleOfAnUnknownBar", {"example", "dzen"}, {}, 2, "no example for 'dzen' (known: waybar, i3bar, i3blocks, polybar, conky)", ""},
     {"ExampleWithoutABar", {"example"}, {}, 2, "example needs a bar", ""},
     {"OverrideIsAUrl", {"--once", "obsfeed", "ICAO=KDEN"}, {"OBSFEED_HOST=http://127.0.0.1/"}, 2,
      "OBSFEED_HOST='http://127.0.0.1/' is not HOST or HOST:PORT", ""},
