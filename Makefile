@@ -51,6 +51,7 @@ bench: build
 	$(BUILD)/bin/download_bench
 	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)
 	python3 bench/run_timing.py $(BUILD)
+	python3 bench/config_scale.py $(BUILD)
 	$(BUILD)/bin/soak_bench $(SOAK_CYCLES)
 
 # Installs into PREFIX (default /usr/local; without root: PREFIX=~/.local,
