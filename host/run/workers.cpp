@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "retry_delays.h"
+#include "translation.h"
 
 class WorkerSet::Worker {
   public:
@@ -157,7 +158,7 @@ bool WorkerSet::start(std::string *error) {
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         workers_.push_back(std::make_unique<Worker>(*this, i));
         if (!workers_.back()->start()) {
-            *error = "cannot start a thread for [" + workers_.back()->name() + "]";
+            *error = Printed(HostText("cannot start a thread for [%s]"), workers_.back()->name().c_str());
             return false;
         }
     }
