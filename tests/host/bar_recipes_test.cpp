@@ -1,6 +1,7 @@
 // The recipes of "infohost example BAR" run by the bars' own programs
-// where Debian has one that runs without a display: i3blocks reads its
-// blocks' JSON lines, conky (console build) its texeci.
+// where Debian has them: i3blocks reads its blocks' JSON lines, conky
+// (console build) its texeci, polybar (on a virtual X display) its module
+// and the fonts the recipe names.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -88,6 +89,25 @@ TEST_F(BarRecipes, ConkyRunsTheTexeciLines) {
     std::string out = Output(environment() + " timeout 20 conky -c " + recipe.string() + " 2>&1");
     EXPECT_NE(out.find("fine (fake_feed)\n  Value:"), std::string::npos) << out;
     EXPECT_NE(out.find("broken (fake_feed)\n  error:"), std::string::npos) << out;
+}
+
+TEST_F(BarRecipes, PolybarLoadsTheModuleAndTheFonts) {
+    if (!Installed("polybar") || !Installed("xvfb-run"))
+        GTEST_SKIP() << "polybar or xvfb-run is not installed (scripts/setup installs them)";
+    std::string recipe = this->recipe("polybar", twoInstances());
+    // The font lines go into the bar's section, as the recipe says.
+    for (std::size_t at; (at = recipe.find(";   font-")) != std::string::npos;)
+        recipe.erase(at, 4);
+    fs::path file = dir / "polybar.ini";
+    WriteFile(file, "[bar/main]\nmodules-right = fine broken\nfont-0 = fixed:pixelsize=10;1\n" + recipe);
+    std::string out = Output(environment() + " timeout 8 xvfb-run -a polybar -l info -c " + file.string() +
+                             " main 2>&1");
+    for (const char *line : {"Loading module 'fine' of type 'custom/script'",
+                             "Loading module 'broken' of type 'custom/script'", "Loaded font \"Symbola:size=10\"",
+                             "Loaded font \"Noto Color Emoji:scale=10\""})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find("polybar|error"), std::string::npos) << out;
+    EXPECT_NE(ReadFile(trace()).find("Update"), std::string::npos) << "polybar ran infohost: " << out;
 }
 
 } // namespace
