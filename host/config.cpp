@@ -329,6 +329,8 @@ std::string NetworkSectionText(const NetworkConfig &network) {
            "deadline = " + seconds(network.deadlineMs, kDefaultDeadlineSeconds) + '\n';
 }
 
+std::string CommandLineOrigin() { return HostText("command line"); }
+
 std::string DefaultConfigPath() {
     const char *xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && *xdg == '/')

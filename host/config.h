@@ -10,7 +10,7 @@
 struct Setting {
     std::string key;
     std::string value;
-    std::string origin; // "FILE:LINE", or "command line"
+    std::string origin; // "FILE:LINE", or CommandLineOrigin()
 };
 
 struct InstanceConfig {
@@ -68,6 +68,10 @@ std::string NetworkSectionText(const NetworkConfig &network);
 constexpr uint32_t kDefaultConnectSeconds = 30;
 constexpr uint32_t kDefaultStallSeconds = 60;
 constexpr uint32_t kDefaultDeadlineSeconds = 120;
+
+// Where a setting of the command line comes from, as messages name it
+// ("command line" in the user's language).
+std::string CommandLineOrigin();
 
 // $XDG_CONFIG_HOME/infohost/config.ini, else ~/.config/infohost/config.ini.
 std::string DefaultConfigPath();

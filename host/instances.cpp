@@ -74,7 +74,7 @@ std::string ModuleSuggestion(const InstanceConfig &config) {
     for (const KnownModule &known : KnownModules())
         names.push_back(known.name);
     std::string command =
-        config.origin == "command line" ? NearestName(config.module, CommandNames()) : std::string();
+        config.origin == CommandLineOrigin() ? NearestName(config.module, CommandNames()) : std::string();
     if (!command.empty())
         return "; " + Printed(HostText("did you mean the command %s?"), command.c_str());
     std::string text = SuggestionText(config.module, names, "", "");

@@ -120,7 +120,7 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         InstanceConfig instance;
         instance.name = ModuleName(options.module);
         instance.module = options.module;
-        instance.origin = "command line";
+        instance.origin = CommandLineOrigin();
         instance.settings = options.settings;
         std::vector<std::string> warnings;
         CheckSettings(instance, &warnings);

@@ -35,7 +35,7 @@ bool AddSetting(const char *arg, HostOptions *options, std::string *error) {
         *error = Printed(HostText("'%s' is not KEY=VALUE"), arg);
         return false;
     }
-    options->settings.push_back({std::string(arg, equals), std::string(equals + 1), "command line"});
+    options->settings.push_back({std::string(arg, equals), std::string(equals + 1), CommandLineOrigin()});
     return true;
 }
 

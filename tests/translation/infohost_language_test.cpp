@@ -43,7 +43,7 @@ TEST(InfohostLanguage, MessagesInRussian) {
         {{"example", "wayabr"}, "infohost: для 'wayabr' примера нет; может быть, имелось в виду waybar? (известны: "
                                 "waybar, i3bar, i3blocks, polybar, conky) (см. infohost --help)\n"},
         {{"--once", "meteocast", "place=Berlin", "days=9"},
-         "infohost: command line: [meteocast] days = '9': meteocast не принимает это значение (число дней прогноза "
+         "infohost: командная строка: [meteocast] days = '9': meteocast не принимает это значение (число дней прогноза "
          "от 1 до 7)\n"},
     };
     for (const auto &[args, err] : cases) {
