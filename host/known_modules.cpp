@@ -10,23 +10,23 @@
 const std::vector<KnownModule> &KnownModules() {
     static const std::vector<KnownModule> kModules = {
         {"sixcast", {{"rp5.id", 31, HostWord("a number, the rp5 location id")}}, HostWord("rp5.id: the numeric rp5 location id"),
-         "up to five forecast steps of Time, Cloud Cover, Pressure, Temperature, Humidity, Wind and Falls, "
-         "the steps separated by a field \"-\"",
+         HostWord("up to five forecast steps of Time, Cloud Cover, Pressure, Temperature, Humidity, Wind and Falls, "
+         "the steps separated by a field \"-\""),
          "module = sixcast\nrp5.id = 27612", "{Temperature} {Cloud Cover}", "SIXCAST_HOST",
          {"Time", "Cloud Cover", "Pressure", "Temperature", "Humidity", "Wind", "Falls"}},
         {"daycast",
          {{"wundgr.query", 31, HostWord("a place or an ICAO station code, at most 31 characters")},
           {"ICAO", 31, HostWord("a place or an ICAO station code, read when wundgr.query is empty"), true}},
          HostWord("wundgr.query: a place or an ICAO station code (when it is empty, ICAO is read instead)"),
-         "up to seven days of Time, Temperature (low..high) and Falls, the days separated by a field \"-\"",
+         HostWord("up to seven days of Time, Temperature (low..high) and Falls, the days separated by a field \"-\""),
          "module = daycast\nwundgr.query = Moscow", "{Temperature} {Falls}", "DAYCAST_HOST",
          {"Time", "Temperature", "Falls"}},
         {"ratefeed", {{"cbr.list", 127, HostWord("currency codes separated by blanks, or *")}}, HostWord("cbr.list: currency codes separated by blanks, or * for all"),
-         "one field per currency: its nominal and name, then its code, rate and currency word",
+         HostWord("one field per currency: its nominal and name, then its code, rate and currency word"),
          "module = ratefeed\ncbr.list = USD EUR", "", "RATEFEED_HOST"},
         {"obsfeed", {{"ICAO", 0, HostWord("four letters, a station code")}}, HostWord("ICAO: the four-letter station code"),
-         "Updated, the report's lines (Wind, Visibility, Sky conditions, Relative Humidity, ...), then "
-         "Windchill, Dew Point and Temperature",
+         HostWord("Updated, the report's lines (Wind, Visibility, Sky conditions, Relative Humidity, ...), then "
+         "Windchill, Dew Point and Temperature"),
          "module = obsfeed\nICAO = UUEE", "{Temperature} {Sky conditions}", "OBSFEED_HOST"},
         {"meteocast",
          {{"latitude", 0, HostWord("decimal degrees from -90 to 90, with longitude")},
@@ -36,9 +36,9 @@ const std::vector<KnownModule> &KnownModules() {
          HostWord("latitude, longitude: the place in decimal degrees (-90..90, -180..180; both or neither); or "
                  "place: a name, looked up once (then stored beside its coordinates); days: 1 to 7 forecast days "
                  "(default 3)"),
-         "Temperature, Feels Like, Conditions, Wind, Humidity and Pressure now, then for each day Time, "
+         HostWord("Temperature, Feels Like, Conditions, Wind, Humidity and Pressure now, then for each day Time, "
          "Temperature (low..high), Conditions and Precipitation, the days separated by a field \"-\"; "
-         "weather data by Open-Meteo.com (CC BY 4.0)",
+         "weather data by Open-Meteo.com (CC BY 4.0)"),
          "module = meteocast\nlatitude = 55.75\nlongitude = 37.62", "{Temperature} {Conditions}", "METEOCAST_HOST",
          {"Temperature", "Feels Like", "Conditions", "Wind", "Humidity", "Pressure", "Time", "Precipitation"}},
     };
