@@ -110,7 +110,7 @@ int ShowExample(const HostOptions &options) {
 
 void PrintWarnings(const std::vector<std::string> &warnings) {
     for (const std::string &warning : warnings)
-        std::fprintf(stderr, "infohost: warning: %s\n", warning.c_str());
+        std::fprintf(stderr, "infohost: %s %s\n", HostText("warning:"), warning.c_str());
 }
 
 // The configuration: the file, or the one instance of the command line.
