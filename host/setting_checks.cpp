@@ -1,6 +1,7 @@
 #include "setting_checks.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "known_modules.h"
 #include "module_binding.h"
@@ -26,6 +27,38 @@ void CheckTemplateKeys(const InstanceConfig &instance, const std::string &tmpl, 
     }
 }
 
+namespace {
+
+// ratefeed keeps the first three characters of each of the first twenty
+// codes: what it would drop in silence is named.
+void CheckCurrencyCodes(const std::string &codes, const std::string &who, std::vector<std::string> *warnings) {
+    constexpr std::size_t kMaxCodes = 20;
+    if (!codes.empty() && codes.front() == '*')
+        return;
+    std::vector<std::string> tokens;
+    for (std::size_t at = codes.find_first_not_of(' '); at != std::string::npos;
+         at = codes.find_first_not_of(' ', at)) {
+        std::size_t end = codes.find(' ', at);
+        tokens.push_back(codes.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    for (std::size_t i = 0; i < tokens.size() && i < kMaxCodes; ++i) {
+        if (tokens[i].size() > 3)
+            warnings->push_back(who + Printed(HostText("cbr.list: '%s' is longer than a code; ratefeed reads '%s'"),
+                                              CleanText(tokens[i], Controls::ToSpace).c_str(),
+                                              CleanText(tokens[i].substr(0, 3), Controls::ToSpace).c_str()));
+    }
+    if (tokens.size() > kMaxCodes) {
+        std::string dropped;
+        for (std::size_t i = kMaxCodes; i < tokens.size(); ++i)
+            dropped += (dropped.empty() ? "" : " ") + tokens[i];
+        warnings->push_back(who + Printed(HostText("cbr.list: ratefeed reads the first 20 codes and leaves out %s"),
+                                          CleanText(dropped, Controls::ToSpace).c_str()));
+    }
+}
+
+} // namespace
+
 void CheckSettings(const InstanceConfig &instance, std::vector<std::string> *warnings) {
     if (!instance.tmpl.empty())
         CheckTemplateKeys(instance, instance.tmpl, instance.templateOrigin, warnings);
@@ -35,8 +68,9 @@ void CheckSettings(const InstanceConfig &instance, std::vector<std::string> *war
         std::string key = CleanText(setting.key, Controls::ToSpace);
         std::string value = CleanText(setting.value, Controls::ToSpace);
         if (ToUtf8(setting.value) != setting.value)
-            warnings->push_back(who + key + " = '" + value +
-                                "' is not UTF-8 and is read as windows-1251 (write it in UTF-8)");
+            warnings->push_back(who + Printed(HostText("%s = '%s' is not UTF-8 and is read as windows-1251 (write it "
+                                                       "in UTF-8)"),
+                                              key.c_str(), value.c_str()));
         if (known == nullptr)
             continue;
         const KnownKey *read = FindKnownKey(*known, setting.key);
@@ -49,9 +83,13 @@ void CheckSettings(const InstanceConfig &instance, std::vector<std::string> *war
                                 (near.empty() ? "" : "; " + Printed(HostText("did you mean %s?"), ("'" + near + "'").c_str())) +
                                 " (" + HostText(known->settingsHelp) + ")");
         } else if (read->room > 0 && setting.value.size() > read->room) {
-            warnings->push_back(who + key + " is " + std::to_string(setting.value.size()) + " bytes long; " +
-                                known->name + " keeps the first " + std::to_string(read->room) + ": '" +
-                                CleanText(setting.value.substr(0, Utf8Prefix(setting.value.c_str(), read->room)), Controls::ToSpace) + "'");
+            std::string kept =
+                CleanText(setting.value.substr(0, Utf8Prefix(setting.value.c_str(), read->room)), Controls::ToSpace);
+            warnings->push_back(who + Printed(HostText("%s is %zu bytes long; %s keeps the first %zu: '%s'"),
+                                              key.c_str(), setting.value.size(), known->name, read->room,
+                                              kept.c_str()));
         }
+        if (read != nullptr && std::string_view(known->name) == "ratefeed")
+            CheckCurrencyCodes(ValueForModule(known->name, setting.key, setting.value), who, warnings);
     }
 }
