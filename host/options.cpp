@@ -247,8 +247,10 @@ Try:
 )");
 }
 
-const char *FullHelpText() {
-    return R"(Usage: infohost [run] [OPTIONS]
+std::string FullHelpText() {
+    // A paragraph per text of the catalog.
+    const char *const kParagraphs[] = {
+        HostWord(R"(Usage: infohost [run] [OPTIONS]
        infohost [run] [OPTIONS] MODULE [KEY=VALUE ...]
        infohost --demo [--once] [OPTIONS]
        infohost check [--config FILE]
@@ -256,13 +258,13 @@ const char *FullHelpText() {
        infohost info MODULE
        infohost example BAR [--config FILE] [--instance NAME ...]
        infohost help [all] | --help | --version
-
-infohost shows weather forecasts, weather reports and exchange rates from
+)"),
+        HostWord(R"(infohost shows weather forecasts, weather reports and exchange rates from
 its plug-in modules in a terminal or a status bar (waybar, i3bar, i3blocks,
 polybar, conky). It keeps running, asks every module for news at least once
 a minute and prints a new output whenever something changed.
-
-Commands:
+)"),
+        HostWord(R"(Commands:
   run        (the default) run every instance of the configuration file, or
              the one MODULE named with its KEY=VALUE settings
   check      load each module and start and end every instance of the file,
@@ -275,8 +277,8 @@ Commands:
   example    a snippet for BAR's configuration (waybar, i3bar, i3blocks,
              polybar, conky) that runs this program for the instances
   help       a summary of this text; help all: this text
-
-Options:
+)"),
+        HostWord(R"(Options:
   --config FILE     the configuration file (default:
                     $XDG_CONFIG_HOME/infohost/config.ini, else
                     ~/.config/infohost/config.ini)
@@ -301,16 +303,17 @@ Options:
   --store           with --once (only): print the settings after the output
   -h, --help        this text
   --version         the version and the libraries it runs on
-
-Modules: sixcast (rp5 forecast, rp5.id), daycast (daily forecast,
+)"),
+        HostWord(R"(Modules: sixcast (rp5 forecast, rp5.id), daycast (daily forecast,
 wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
 (METAR weather report, ICAO), meteocast (Open-Meteo weather and forecast,
 latitude and longitude, or place; days). A module is named, or given as a
 path to its .so file. Named modules are looked for in $INFOHOST_PLUGIN_DIR,
 then next to the program (../plugins, ../lib/infohost/plugins).
-
-The configuration file (';' or '#' starts a comment, at the start of a line
-or after a blank; keys compare regardless of case; UTF-8):
+)"),
+        HostWord(R"(The configuration file (';' or '#' starts a comment, at the start of a line
+or after a blank; a value in double quotes keeps everything between them;
+keys and section names compare regardless of case; UTF-8):
   [display]
   units = C             ; C or F
   suffix = °C           ; at most 3 bytes after every temperature
@@ -328,8 +331,8 @@ or after a blank; keys compare regardless of case; UTF-8):
   module = sixcast
   rp5.id = 27612
   template = {icon} {Temperature}   ; the bars' short text of this instance
-
-A failed download keeps the last values, shown as stale with their age
+)"),
+        HostWord(R"(A failed download keeps the last values, shown as stale with their age
 beside the error. SIGINT, SIGTERM, SIGHUP and SIGQUIT cancel a running
 download and end infohost cleanly (exit status 0), as does a bar that goes
 away (SIGPIPE). Temporary files live in a private folder under
@@ -340,26 +343,27 @@ After a failed download infohost ends the instance and starts it afresh,
 which downloads at once: after 15 s, 30 s, 1, 2 and 5 min, then every
 10 min until a download succeeds (never more often than every 15 s).
 SIGUSR1 does the same for every instance now: kill -USR1 $(pidof infohost).
-
-Environment: LANGUAGE (the language of the messages and the modules'
+)"),
+        HostWord(R"(Environment: LANGUAGE (the language of the messages and the modules'
 words: LANGUAGE=ru), LC_TIME (the order of dates: LC_TIME=de_DE.UTF-8 gives
 day.month.year), SIXCAST_HOST, DAYCAST_HOST, RATEFEED_HOST, OBSFEED_HOST,
 METEOCAST_HOST (HOST[:PORT] of a mirror or local server in place of the
 service's own).
-
-Exit status: 0 done; 1 an instance shows an error (--once); 2 the command
+)"),
+        HostWord(R"(Exit status: 0 done; 1 an instance shows an error (--once); 2 the command
 line or the configuration is unusable; 3 a module cannot be loaded or
 refused its settings; 4 the host cannot prepare; 5 the output cannot be
 written; 33 an error in the i3blocks format (--once).
-
-Status bars: infohost example waybar (or i3bar, i3blocks, polybar, conky)
+)"),
+        HostWord(R"(Status bars: infohost example waybar (or i3bar, i3blocks, polybar, conky)
 prints a snippet to paste into the bar's configuration, with this
 program's path and the instances of the file: waybar runs
 "exec .../infohost --format waybar --instance NAME" with "return-type":
-"json"; i3blocks interval=persist; polybar tail = true; i3bar
-status_command; conky execi.
-
-Examples:
+"json" and a style for its states; i3blocks format=json with
+interval=persist; polybar tail = true and the fonts for the symbols; i3bar
+status_command; conky texeci.
+)"),
+        HostWord(R"(Examples:
   infohost --demo --once
   infohost --once sixcast rp5.id=27612
   infohost --once --fahrenheit obsfeed ICAO=KDEN
@@ -367,5 +371,10 @@ Examples:
   infohost info obsfeed
   infohost check
   infohost example waybar
-)";
+)"),
+    };
+    std::string text;
+    for (const char *paragraph : kParagraphs)
+        text += (text.empty() ? "" : "\n") + std::string(HostText(paragraph));
+    return text;
 }

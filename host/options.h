@@ -42,4 +42,4 @@ const std::vector<std::string> &CommandNames();
 const char *UsageText();
 
 // The whole reference that "help all" prints.
-const char *FullHelpText();
+std::string FullHelpText();
