@@ -105,8 +105,10 @@ void ReadIniText(std::string_view text, IniEvents &events, bool *bomSkipped) {
 }
 
 std::string IniValueText(std::string_view value) {
-    value = Trimmed(value);
-    if ((!value.empty() && value.front() == '"') || CommentStart(value) != std::string_view::npos)
+    std::size_t end = value.find_last_not_of(kBlanks);
+    value = value.substr(0, end == std::string_view::npos ? 0 : end + 1); // ratefeed's list ends in a blank
+    if ((!value.empty() && (value.front() == '"' || IsBlank(value.front()))) ||
+        CommentStart(value) != std::string_view::npos)
         return "\"" + std::string(value) + "\"";
     return std::string(value);
 }

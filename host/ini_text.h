@@ -43,6 +43,7 @@ class IniEvents {
 void ReadIniText(std::string_view text, IniEvents &events, bool *bomSkipped);
 
 // value as a line of the file writes it to be read back the same: in
-// double quotes when a comment mark or a leading quote would change it;
-// blanks at its ends go (the reader drops them anyway).
+// double quotes when a comment mark, a leading quote or a leading blank
+// would change it; blanks at its end go (a module's stored form may end
+// in one that means nothing).
 std::string IniValueText(std::string_view value);

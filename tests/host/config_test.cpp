@@ -279,6 +279,18 @@ TEST_F(Config, TheDefaultFileIsFoundUnderXdgConfigHome) {
     EXPECT_NE(run.err.find("config.ini:3: [denver] ICAO = 'no': obsfeed refused it"), std::string::npos) << run.err;
 }
 
+// A template that needs its quotes keeps them in what settings prints, so
+// the printed file reads back as the same.
+TEST_F(Config, SettingsQuotesAValueThatNeedsIt) {
+    fs::path file = config("[t]\nmodule = obsfeed\nICAO = UUEE\ntemplate = \" {Temperature} ; #x\"\n");
+    HostRun run = RunInfohost({"settings", "--config", file.string()}, env());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("\ntemplate = \" {Temperature} ; #x\"\n"), std::string::npos) << run.out;
+    fs::path again = dir / "again.ini";
+    WriteFile(again, run.out);
+    EXPECT_EQ(RunInfohost({"settings", "--config", again.string()}, env()).out, run.out);
+}
+
 TEST_F(Config, SettingsPrintsWhatTheModulesKeepAndLeavesTheFileAlone) {
     std::string text = "[display]\nunits = F\nsuffix = dF\n\n[network]\nstall-timeout = 20\n\n"
                        "[moscow]\nmodule = sixcast\nrp5.id = 0027612\n\n"
