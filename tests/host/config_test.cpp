@@ -174,7 +174,7 @@ const CheckCase kCheckCases[] = {
      "infohost: warning: FILE:3: [r] cbr.list: 'EURO' is longer than a code; ratefeed reads 'EUR'"},
     {"CurrencyCodesBeyondTwenty",
      "[r]\nmodule = ratefeed\ncbr.list = a1 a2 a3 a4 a5 a6 a7 a8 a9 b1 b2 b3 b4 b5 b6 b7 b8 b9 c1 c2;c3\n", 0,
-     "infohost: warning: FILE:3: [r] cbr.list: ratefeed reads the first 20 codes and leaves out C2 C3"},
+     "infohost: warning: FILE:3: [r] cbr.list: ratefeed reads the first 20 codes and leaves out C3"},
     {"LineOf64KiB", "[uuee]\nmodule = obsfeed\nICAO = UUEE\n; " + std::string(64 * 1024 - 2, 'x') + "\n", 0, ""},
     {"NotIniSyntax", "[a]\nmodule = obsfeed\nICAO = UUEE\nthis is nothing\n", 2,
      "infohost: FILE:4: not a [section], a key = value line or a comment"},
