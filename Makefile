@@ -53,14 +53,16 @@ bench: build
 	$(BUILD)/bin/download_bench
 	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)
 	python3 bench/run_timing.py $(BUILD)
+	python3 bench/config_scale.py $(BUILD)
 	$(BUILD)/bin/soak_bench $(SOAK_CYCLES)
 
-# Installs into PREFIX (default /usr/local), building only what is installed
-# (no test, no benchmark); uninstall removes what the last install wrote
-# (build/install_manifest.txt) and the folders of infohost it leaves empty.
+# Installs into PREFIX (default /usr/local; without root: PREFIX=~/.local,
+# which it names when PREFIX is not writable), building only what is
+# installed (no test, no benchmark); uninstall removes what the last install
+# wrote (build/install_manifest.txt) and the folders it made, once empty.
 install: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target installed_parts
-	cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@./scripts/install-tree $(BUILD) "$(PREFIX)"
 
 uninstall:
 	cmake --build $(BUILD) --target uninstall

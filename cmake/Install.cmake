@@ -6,7 +6,7 @@
 #   share/locale/LANG/LC_MESSAGES/infohost.mo   (po/CMakeLists.txt)
 #   share/infohost/demo/     the sample documents of the demo
 #   share/infohost/demo.ini  the demo's configuration
-#   share/doc/infohost/README.md, config.example.ini
+#   share/doc/infohost/README.md, GUIDE.md, config.example.ini
 #   share/man/man1/infohost.1
 #   share/bash-completion/completions/infohost, share/zsh/site-functions/_infohost,
 #   share/fish/vendor_completions.d/infohost.fish   (completions/)
@@ -35,7 +35,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/ DESTINATION share/infohost/demo
   PATTERN ".gitattributes" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/host/demo.ini DESTINATION share/infohost)
 
-install(FILES ${PROJECT_SOURCE_DIR}/docs/config.example.ini ${PROJECT_SOURCE_DIR}/README.md
+install(FILES ${PROJECT_SOURCE_DIR}/docs/config.example.ini ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/GUIDE.md
   DESTINATION share/doc/infohost)
 install(FILES ${PROJECT_SOURCE_DIR}/completions/infohost.bash DESTINATION share/bash-completion/completions
   RENAME infohost)
@@ -59,5 +59,5 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/infohost.1 DESTINATION share/man/man1)
 # make uninstall: removes what the last install wrote (install_manifest.txt).
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
-          -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+          -DCREATED=${CMAKE_BINARY_DIR}/install_created_dirs.txt -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
   VERBATIM)

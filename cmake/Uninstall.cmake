@@ -1,6 +1,7 @@
-# cmake -DMANIFEST=build/install_manifest.txt -P Uninstall.cmake
+# cmake -DMANIFEST=build/install_manifest.txt [-DCREATED=build/install_created_dirs.txt] -P Uninstall.cmake
 # Removes every file an install listed, then the directories of infohost's
-# own that are left empty.
+# own that are left empty, and those the install made (CREATED, written by
+# scripts/install-tree) once empty.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} does not exist (run make install first)")
 endif()
@@ -27,3 +28,17 @@ foreach(dir IN LISTS directories)
     get_filename_component(dir "${dir}" DIRECTORY)
   endwhile()
 endforeach()
+# The folders the install made (bin, share/man/man1, ...), deepest first.
+if(DEFINED CREATED AND EXISTS "${CREATED}")
+  file(STRINGS "${CREATED}" created)
+  list(SORT created ORDER DESCENDING)
+  foreach(dir IN LISTS created)
+    if(IS_DIRECTORY "${dir}")
+      file(GLOB left "${dir}/*" "${dir}/.*")
+      if(NOT left)
+        message(STATUS "Removing ${dir}")
+        file(REMOVE_RECURSE "${dir}") # empty, as checked above
+      endif()
+    endif()
+  endforeach()
+endif()

@@ -11,7 +11,7 @@ _infohost_instances() {
 _infohost() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=""
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="run check settings info example forget toggle"
+    local commands="run check settings info example forget toggle help"
     local options="--config --once --demo --format --template --instance --celsius --fahrenheit --suffix
         --interval --store --info --help --version -c -f -h"
     local modules="sixcast daycast ratefeed obsfeed meteocast alertfeed ecbrates metarfeed metnocast"
@@ -27,7 +27,7 @@ _infohost() {
         esac
         case ${COMP_WORDS[i]} in
             -*) ;;
-            run|check|settings|info|example|forget|toggle) [ -z "$command" ] && [ -z "$module" ] && command=${COMP_WORDS[i]} ;;
+            run|check|settings|info|example|forget|toggle|help) [ -z "$command" ] && [ -z "$module" ] && command=${COMP_WORDS[i]} ;;
             *) [ -z "$module" ] && module=${COMP_WORDS[i]} ;;
         esac
     done
@@ -41,6 +41,10 @@ _infohost() {
     esac
     if [ "$command" = example ] && [ -z "$module" ] && [[ $cur != -* ]]; then
         COMPREPLY=($(compgen -W "waybar i3bar i3blocks polybar conky" -- "$cur"))
+        return 0
+    fi
+    if [ "$command" = help ]; then
+        COMPREPLY=($(compgen -W "all" -- "$cur"))
         return 0
     fi
     if [[ $cur == -* ]]; then

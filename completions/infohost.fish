@@ -57,6 +57,8 @@ complete -c infohost -n __infohost_no_word -a info -d 'what a module is and the 
 complete -c infohost -n __infohost_no_word -a forget -d 'remove the kept values and shared replies'
 complete -c infohost -n __infohost_no_word -a example -d 'a snippet for a status bar'
 complete -c infohost -n __infohost_no_word -a toggle -d 'switch an instance to its template-alt and back'
+complete -c infohost -n __infohost_no_word -a help -d 'one screen of help; help all: the whole reference'
+complete -c infohost -n '__infohost_word_is help' -a all -d 'the whole reference'
 complete -c infohost -n '__infohost_no_word; or __infohost_word_is run info' -a 'sixcast daycast ratefeed obsfeed meteocast alertfeed ecbrates metarfeed metnocast' -d module
 complete -c infohost -n '__infohost_word_is example' -a 'waybar i3bar i3blocks polybar conky' -d bar
 complete -c infohost -n '__infohost_word_is sixcast' -a 'rp5.id=' -d 'the numeric rp5 location id'

@@ -30,6 +30,16 @@ std::string Names(const ExampleRequest &request, const std::string &prefix, bool
     return names;
 }
 
+// A name as a CSS identifier: waybar's widget name is "custom-" + name; a
+// character outside [A-Za-z0-9_-] is escaped with a backslash.
+std::string CssName(const std::string &name) {
+    std::string out;
+    for (char c : name)
+        out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? std::string(1, c)
+                                                                                    : std::string("\\") + c;
+    return out;
+}
+
 std::string Waybar(const ExampleRequest &request) {
     std::string out = "// ~/.config/waybar/config: add " + Names(request, "custom/", true) +
                       " to a modules list\n// such as \"modules-right\", and this beside the other modules "
@@ -45,7 +55,16 @@ std::string Waybar(const ExampleRequest &request) {
                ",\n    \"return-type\": \"json\",\n    \"restart-interval\": 60" + toggle + "\n}" +
                (i + 1 < request.instances.size() ? ",\n" : "\n");
     }
-    return out + "// style.css can colour #custom-" + request.instances.front() + ".waiting, .stale, .error and .alert\n";
+    // waybar's default style sets modules side by side without room and
+    // shows every class alike: the status is seen only with a style.
+    out += "\n/* ~/.config/waybar/style.css: room around each instance, and its status seen */\n";
+    for (const std::string &name : request.instances) {
+        std::string id = "#custom-" + CssName(name);
+        out += id + " { padding: 0 8px; margin: 0 4px; }\n" + id + ".waiting { opacity: 0.6; }\n" + id +
+               ".stale { color: #e5c07b; }\n" + id + ".error { color: #ff6b6b; }\n" + id +
+               ".alert { color: #ff6b6b; font-weight: bold; }\n";
+    }
+    return out;
 }
 
 std::string I3bar(const ExampleRequest &request) {
@@ -61,16 +80,22 @@ std::string I3bar(const ExampleRequest &request) {
 }
 
 std::string I3blocks(const ExampleRequest &request) {
-    std::string out = "# ~/.config/i3blocks/config\n";
+    std::string out = "# ~/.config/i3blocks/config (i3blocks 1.4 and later: each line a JSON object,\n"
+                      "# so the colour of every state shows)\n";
     for (const std::string &name : request.instances)
         out += "\n[" + name + "]\ncommand=exec " + Command(request, "--format i3blocks " + InstanceOption(name)) +
-               "\ninterval=persist\n";
+               "\nformat=json\ninterval=persist\n";
     return out;
 }
 
 std::string Polybar(const ExampleRequest &request) {
+    // polybar draws a symbol only from a font it is told of: it has no
+    // fallback of its own.
     std::string out = "; ~/.config/polybar/config.ini: add " + Names(request, "", false) +
-                      " to a bar's modules-right\n";
+                      " to a bar's modules-right, and to that bar\n"
+                      "; a font for the weather symbols (Debian: fonts-symbola or fonts-noto-color-emoji):\n"
+                      ";   font-1 = Symbola:size=10;2\n"
+                      ";   font-2 = Noto Color Emoji:scale=10;2\n";
     for (const std::string &name : request.instances)
         out += "\n[module/" + name + "]\ntype = custom/script\nexec = " +
                Command(request, "--format polybar " + InstanceOption(name)) + "\ntail = true\n" +
@@ -80,11 +105,14 @@ std::string Polybar(const ExampleRequest &request) {
 
 std::string Conky(const ExampleRequest &request) {
     // The comment stays outside conky.text, where conky would show it.
+    // texeci runs the command on a thread of its own: execi would hold the
+    // whole window while a download hangs.
     std::string out = "-- ~/.config/conky/conky.conf (with a conky.text already there, add the lines\n"
-                      "-- inside it); every execi starts infohost afresh and downloads: keep the\n"
-                      "-- interval long\nconky.text = [[\n";
+                      "-- inside it). Each texeci starts a one-shot infohost, which downloads every\n"
+                      "-- time and shows the newest data or the error, never a stale value: keep the\n"
+                      "-- interval long.\nconky.text = [[\n";
     for (const std::string &name : request.instances)
-        out += "${execi 900 " + Command(request, "--once " + InstanceOption(name)) + "}\n";
+        out += "${texeci 900 " + Command(request, "--once " + InstanceOption(name)) + "}\n";
     return out + "]]\n";
 }
 

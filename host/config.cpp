@@ -11,156 +11,85 @@
 #include <map>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
-#include <ini.h>
-
+#include "ini_text.h"
 #include "known_modules.h"
 #include "module_binding.h"
 #include "notify/crossing_rule.h"
-#include "setting_checks.h"
-#include "sanitize.h"
 #include "standin_config.h"
+#include "setting_checks.h"
+#include "suggestion.h"
+#include "sanitize.h"
 #include "translation.h"
 
 namespace {
 
-struct Section {
-    std::string name;
-    int line;
-};
+constexpr std::size_t kMaxConfigBytes = 64u << 20; // a larger file is not a configuration
 
-struct Parser {
-    std::string path;
-    std::FILE *file = nullptr;
-    HostConfig *config = nullptr;
-    int line = 0;           // the line the reader handed out last
-    bool lineEnded = true;  // the last chunk ended its line
-    std::vector<Section> sections; // as the reader saw their headings
-    std::map<std::string, std::set<std::string>> keysSeen;
-    int errorLine = 0;
-    std::string error;
-    std::vector<std::string> *warnings = nullptr;
-
-    std::string at(int n) const { return path + ":" + std::to_string(n); }
-    int fail(const std::string &message) {
-        if (errorLine == 0) {
-            errorLine = line;
-            error = at(line) + ": " + message;
-        }
-        return 0;
-    }
-};
-
-std::string Trimmed(const char *text) {
-    std::string s = text;
-    std::size_t begin = s.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return {};
-    return s.substr(begin, s.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
-// "#rrggbb" after the ':' of a color-when line (color-when = Temperature <
-// 0 : #88c0ff) is the rule's colour, not a comment.
-bool IsRuleColour(const char *line, const char *from, const char *c) {
-    if (*c != '#')
-        return false;
-    while (*line == ' ' || *line == '\t')
-        ++line;
-    if (strncasecmp(line, "color-when", 10) != 0)
-        return false;
-    for (int i = 1; i <= 6; ++i) {
-        if (!std::isxdigit(static_cast<unsigned char>(c[i])))
-            return false;
-    }
-    char after = c[7];
-    if (after != '\0' && after != ' ' && after != '\t' && after != '\r' && after != '\n')
-        return false;
-    const char *before = c;
-    while (before > from && (before[-1] == ' ' || before[-1] == '\t'))
-        --before;
-    return before > from && before[-1] == ':';
-}
-
-// A ';' or '#' after a blank starts a comment to the end of the line; a
-// line that starts with one is a comment as a whole (libinih's own rule).
-// A value may start with one ("color-error = #ff6b6b"): only a mark after
-// the value's first character counts.
-void CutInlineComment(char *line) {
-    char *from = std::strpbrk(line, "=:"); // libinih's delimiters
-    from = from != nullptr ? from + 1 : line;
-    while (*from == ' ' || *from == '\t')
-        ++from;
-    for (char *c = from; *c != '\0'; ++c) {
-        if (IsRuleColour(line, from, c))
-            continue;
-        if ((*c == ';' || *c == '#') && c > from && (c[-1] == ' ' || c[-1] == '\t')) {
-            bool ended = std::strchr(c, '\n') != nullptr;
-            std::strcpy(c, ended ? "\n" : "");
-            return;
-        }
-    }
-}
-
-// The line reader counts lines and notes every section heading, so that
-// messages can name the line and a section without keys is still seen.
-// It skips a UTF-8 byte order mark and stops at a NUL byte, which no text
-// file of ours holds (UTF-16 text has one in every other byte).
-char *ReadLine(char *buffer, int size, void *stream) {
-    Parser &p = *static_cast<Parser *>(stream);
-    int length = 0;
-    int c = EOF;
-    while (length < size - 1 && (c = std::fgetc(p.file)) != EOF) {
-        if (c == '\0') {
-            if (p.lineEnded)
-                ++p.line;
-            p.lineEnded = true;
-            p.fail(HostText("the line holds a NUL byte: the file is not text (UTF-16? save it as UTF-8)"));
-            return nullptr;
-        }
-        buffer[length++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    if (length == 0)
-        return nullptr;
-    buffer[length] = '\0';
-    if (p.lineEnded)
-        ++p.line;
-    p.lineEnded = buffer[length - 1] == '\n';
-    if (!p.lineEnded && length == size - 1 && (c = std::fgetc(p.file)) != EOF) {
-        p.fail("the line is longer than " + std::to_string(size - 2) + " bytes");
-        while (c != EOF && c != '\n')
-            c = std::fgetc(p.file);
-        p.lineEnded = true;
-    }
-    if (p.line == 1 && std::strncmp(buffer, "\xEF\xBB\xBF", 3) == 0) {
-        std::memmove(buffer, buffer + 3, std::strlen(buffer + 3) + 1);
-        p.warnings->push_back(p.at(1) + HostText(": the file starts with a UTF-8 byte order mark, which is skipped"));
-    }
-    CutInlineComment(buffer);
-    std::string text = Trimmed(buffer);
-    if (!text.empty() && text.front() == '[' && text.find(']') != std::string::npos)
-        p.sections.push_back({Trimmed(text.substr(1, text.find(']') - 1).c_str()), p.line});
-    return buffer;
-}
-
-std::string Lower(std::string text) {
-    for (char &c : text)
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char &c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    return lower;
 }
 
 // [display] and [network] in any case, as keys compare.
-bool IsSection(const std::string &name, const char *section) { return Lower(name) == section; }
+bool IsSection(std::string_view name, const char *section) { return Lower(name) == section; }
 
-bool IsInstanceName(const std::string &name) {
+bool IsInstanceName(std::string_view name) {
     if (name.empty())
         return false;
     for (char c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_')
             return false;
     }
+    return true;
+}
+
+std::string Shown(std::string_view text) { return CleanText(std::string(text), Controls::ToSpace); }
+
+// The file's bytes, read once: a pipe, /dev/stdin and a process
+// substitution cannot be read twice.
+bool ReadWholeFile(const std::string &path, std::string *text, std::string *error) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        int why = errno;
+        *error = path + ": " + Printed(HostText("cannot open: %s"), std::strerror(why)) +
+                 (why == EACCES ? HostText(" (the file is not readable for this user)") : "");
+        return false;
+    }
+    struct stat info{};
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        *error = path + HostText(": is a directory, not a configuration file");
+        return false;
+    }
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int why = errno;
+            close(fd);
+            *error = path + ": " + Printed(HostText("cannot read the file: %s"), std::strerror(why));
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (text->size() + static_cast<std::size_t>(n) > kMaxConfigBytes) {
+            close(fd);
+            *error = path + ": " + HostText("the file is larger than 64 MiB: not a configuration");
+            return false;
+        }
+        text->append(chunk, static_cast<std::size_t>(n));
+    }
+    close(fd);
     return true;
 }
 
@@ -186,17 +115,16 @@ bool ParseSeconds(const std::string &value, uint32_t *ms) {
     return true;
 }
 
-const std::vector<std::string> kWindUnits = {"m/s", "km/h", "mph", "kn"};
-const std::vector<std::string> kPressureUnits = {"hPa", "mmHg", "inHg"};
-
 // The names of [display] icons, in the order of IconSet.
 constexpr const char *kIconSetNames[] = {"unicode", "nerd", "none"};
 
-// "#rrggbb", as every bar takes it.
-bool IsColor(const std::string &value) {
-    return value.size() == 7 && value[0] == '#' &&
-           value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-}
+const std::vector<std::string> kDisplayKeys = {"units",       "suffix",      "color-ok",      "color-stale",
+                                               "color-error", "color-alert", "tooltip-lines", "icons",
+                                               "wind",        "pressure",    "notify"};
+const std::vector<std::string> kNetworkKeys = {"proxy", "connect-timeout", "stall-timeout", "deadline", "share"};
+
+const std::vector<std::string> kWindUnits = {"m/s", "km/h", "mph", "kn"};
+const std::vector<std::string> kPressureUnits = {"hPa", "mmHg", "inHg"};
 
 // "alert", "error", both (apart by blanks or commas) or "none".
 bool ParseNotify(const std::string &value, bool *alerts, bool *errors) {
@@ -227,55 +155,6 @@ bool ParseNotify(const std::string &value, bool *alerts, bool *errors) {
     return true;
 }
 
-int DisplayKey(Parser &p, const std::string &name, const std::string &value) {
-    std::string key = Lower(name);
-    std::string why;
-    DisplayConfig &display = p.config->display;
-    if (key == "units") {
-        if (!ParseUnits(value, &display.celsius, &why))
-            return p.fail(why);
-    } else if (key == "suffix") {
-        if (!ParseSuffix(value, &display.suffix, &why))
-            return p.fail(why);
-        display.suffixGiven = true;
-    } else if (key == "color-ok" || key == "color-stale" || key == "color-error" || key == "color-alert") {
-        if (!IsColor(value))
-            return p.fail(key + " = '" + CleanText(value, Controls::ToSpace) + "' is not a colour #rrggbb");
-        (key == "color-ok"      ? display.colorOk
-         : key == "color-stale" ? display.colorStale
-         : key == "color-error" ? display.colorError
-                                : display.colorAlert) = value;
-    } else if (key == "tooltip-lines") {
-        unsigned long lines = 0;
-        if (!ParseWhole(value, 1, kMaxTooltipLines, &lines))
-            return p.fail("tooltip-lines = '" + CleanText(value, Controls::ToSpace) + "' is not a number from 1 to " +
-                          std::to_string(kMaxTooltipLines));
-        display.tooltipLines = static_cast<unsigned>(lines);
-    } else if (key == "notify") {
-        if (!ParseNotify(value, &display.notifyAlerts, &display.notifyErrors))
-            return p.fail("notify = '" + CleanText(value, Controls::ToSpace) +
-                          "' is not a list of alert and error (or none)");
-    } else if (key == "icons") {
-        const auto *names = std::begin(kIconSetNames);
-        const auto *found = std::find(names, std::end(kIconSetNames), value);
-        if (found == std::end(kIconSetNames))
-            return p.fail("icons = '" + CleanText(value, Controls::ToSpace) + "' is none of unicode, nerd and none");
-        display.icons = static_cast<IconSet>(found - names);
-    } else if (key == "wind" || key == "pressure") {
-        bool wind = key == "wind";
-        const std::vector<std::string> &names = wind ? kWindUnits : kPressureUnits;
-        if (std::find(names.begin(), names.end(), value) == names.end())
-            return p.fail(key + " = '" + CleanText(value, Controls::ToSpace) + "' is none of " +
-                          (wind ? "m/s, km/h, mph and kn" : "hPa, mmHg and inHg"));
-        (wind ? display.wind : display.pressure) = value;
-    } else {
-        return p.fail("[display] has no key '" + name +
-                      "' (it has units, suffix, color-ok, color-stale, color-error, color-alert, tooltip-lines, icons, "
-                      "wind, pressure and notify)");
-    }
-    return 1;
-}
-
 // A class name waybar's style sheet can select: a letter, '-' or '_'
 // first, then letters, digits, '-' and '_'.
 bool IsClassName(const std::string &name) {
@@ -288,146 +167,8 @@ bool IsClassName(const std::string &name) {
     return true;
 }
 
-// color-when = FIELD OP NUMBER : #rrggbb and class-when = ... : NAME, as
-// many of each as the section gives.
-int ValueRuleKey(Parser &p, InstanceConfig &instance, const std::string &key, const std::string &value) {
-    ValueRule rule;
-    std::string why;
-    if (!ParseValueRule(value, &rule, &why))
-        return p.fail(key + ": " + why);
-    bool colour = key == "color-when";
-    if (colour && !IsColor(rule.value))
-        return p.fail(key + ": '" + CleanText(rule.value, Controls::ToSpace) + "' is not a colour #rrggbb");
-    if (!colour && !IsClassName(rule.value))
-        return p.fail(key + ": '" + CleanText(rule.value, Controls::ToSpace) +
-                      "' is not a class name (letters, digits, '-' and '_', not a digit first)");
-    rule.origin = p.at(p.line);
-    (colour ? instance.colorRules : instance.classRules).push_back(rule);
-    return 1;
-}
-
-int NetworkKey(Parser &p, const std::string &name, const std::string &value) {
-    std::string key = Lower(name);
-    NetworkConfig &network = p.config->network;
-    if (key == "proxy") {
-        for (char c : value) {
-            if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F)
-                return p.fail("the proxy '" + CleanText(value, Controls::ToSpace) +
-                              "' holds a blank or a control character");
-        }
-        network.proxy = value;
-        network.proxyGiven = true;
-    } else if (key == "connect-timeout" || key == "stall-timeout" || key == "deadline") {
-        uint32_t ms = 0;
-        if (!ParseSeconds(value, &ms))
-            return p.fail(key + " = '" + CleanText(value, Controls::ToSpace) +
-                          "' is not a number of seconds from 1 to 86400");
-        (key == "connect-timeout" ? network.connectMs : key == "stall-timeout" ? network.stallMs : network.deadlineMs) = ms;
-    } else if (key == "share") {
-        unsigned long seconds = 0;
-        if (!ParseWhole(value, 0, kMaxShareSeconds, &seconds))
-            return p.fail("share = '" + CleanText(value, Controls::ToSpace) +
-                          "' is not a number of seconds from 0 (no sharing) to 86400");
-        network.shareSeconds = static_cast<uint32_t>(seconds);
-    } else {
-        return p.fail("[network] has no key '" + name +
-                      "' (it has proxy, connect-timeout, stall-timeout, deadline and share)");
-    }
-    return 1;
-}
-
 // Keys an instance may give more than once: each is one more rule.
 bool IsRuleKey(const std::string &key) { return key == "color-when" || key == "class-when"; }
-
-int OnKey(void *user, const char *sectionName, const char *name, const char *rawValue) {
-    Parser &p = *static_cast<Parser *>(user);
-    std::string section = sectionName, key = name, value = rawValue;
-    if (section.empty())
-        return p.fail("'" + key + "' stands before the first [section]");
-    bool repeatable = IsRuleKey(Lower(key)) && !IsSection(section, "display") && !IsSection(section, "network");
-    if (!repeatable && !p.keysSeen[section].insert(Lower(key)).second) // the field lists compare keys so
-        return p.fail("'" + key + "' appears twice in [" + section +
-                      "] (keys compare regardless of case; an indented line continues the key before it)");
-    if (IsSection(section, "display"))
-        return DisplayKey(p, key, value);
-    if (IsSection(section, "network"))
-        return NetworkKey(p, key, value);
-
-    InstanceConfig *instance = nullptr;
-    for (InstanceConfig &i : p.config->instances) {
-        if (i.name == section)
-            instance = &i;
-    }
-    if (instance == nullptr)
-        return 0; // a bad section name: already reported
-    if (Lower(key) == "module") {
-        if (value.empty())
-            return p.fail("[" + section + "] module is empty");
-        instance->module = value;
-        instance->moduleOrigin = p.at(p.line);
-    } else if (Lower(key) == "template") { // the host's, never the module's
-        instance->tmpl = value;
-    } else if (Lower(key) == "template-alt") {
-        instance->tmplAlt = value;
-    } else if (Lower(key) == "notify-when") { // the host's too
-        CrossingRule rule;
-        std::string why;
-        if (!ParseCrossingRule(value, &rule, &why))
-            return p.fail("[" + section + "] notify-when = " + why);
-        instance->notifyWhen = value;
-    } else if (repeatable) {
-        return ValueRuleKey(p, *instance, Lower(key), value);
-    } else if (Lower(key) == "standin") { // the host's too
-        if (!IsInstanceName(value))
-            return p.fail("[" + section + "] standin = '" + CleanText(value, Controls::ToSpace) +
-                          "' is not an instance name (letters, digits, '.', '-' and '_')");
-        instance->standin = value;
-        instance->standinOrigin = p.at(p.line);
-    } else if (Lower(key) == "standin-after") {
-        unsigned long seconds = 0;
-        if (!ParseWhole(value, 0, 86400, &seconds))
-            return p.fail("[" + section + "] standin-after = '" + CleanText(value, Controls::ToSpace) +
-                          "' is not a number of seconds from 0 to 86400");
-        instance->standinAfter = static_cast<unsigned>(seconds);
-    } else {
-        instance->settings.push_back({key, value, p.at(p.line)});
-    }
-    return 1;
-}
-
-// Sections are registered before their keys arrive: the reader has seen
-// the heading by the time inih calls back for a key below it.
-int OnKeyChecked(void *user, const char *section, const char *name, const char *value) {
-    Parser &p = *static_cast<Parser *>(user);
-    while (!p.sections.empty()) {
-        Section s = p.sections.front();
-        p.sections.erase(p.sections.begin());
-        if (IsSection(s.name, "display") || IsSection(s.name, "network"))
-            continue;
-        int saved = p.line;
-        p.line = s.line;
-        if (!IsInstanceName(s.name)) {
-            p.fail("the section name '" + CleanText(s.name, Controls::ToSpace) +
-                   "' may hold only letters, digits, '.', '-' and '_'");
-        } else {
-            bool twice = false;
-            for (const InstanceConfig &i : p.config->instances)
-                twice = twice || i.name == s.name;
-            if (twice) {
-                p.fail("[" + s.name + "] appears twice");
-            } else {
-                InstanceConfig fresh;
-                fresh.name = s.name;
-                fresh.origin = p.at(s.line);
-                p.config->instances.push_back(fresh);
-            }
-        }
-        p.line = saved;
-    }
-    if (section == nullptr)
-        return 1;
-    return OnKey(user, section, name, value);
-}
 
 // [display] wind and pressure reach every instance whose module reads
 // them and that sets none of its own.
@@ -449,6 +190,234 @@ void ApplyDisplayUnits(HostConfig *config) {
     }
 }
 
+// "#rrggbb", as every bar takes it.
+bool IsColor(const std::string &value) {
+    return value.size() == 7 && value[0] == '#' &&
+           value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+}
+
+class Parser : public IniEvents {
+  public:
+    Parser(const std::string &path, HostConfig *config, std::vector<std::string> *warnings)
+        : path_(path), config_(config), warnings_(warnings) {}
+
+    bool failed() const { return !error_.empty(); }
+    const std::string &error() const { return error_; }
+    std::string at(int n) const { return path_ + ":" + std::to_string(n); }
+
+    bool section(std::string_view name, int line) override {
+        line_ = line;
+        section_ = std::string(name);
+        if (IsSection(name, "display") || IsSection(name, "network"))
+            return true;
+        if (!IsInstanceName(name))
+            return fail(Printed(HostText("the section name '%s' may hold only letters, digits, '.', '-' and '_'"),
+                                Shown(name).c_str()));
+        bool added = instanceAt_.emplace(Lower(name), config_->instances.size()).second;
+        if (!added)
+            return fail(Printed(HostText("[%s] appears twice (section names compare regardless of case)"),
+                                section_.c_str()));
+        InstanceConfig fresh;
+        fresh.name = section_;
+        fresh.origin = at(line);
+        config_->instances.push_back(std::move(fresh));
+        return true;
+    }
+
+    bool key(const IniKey &entry) override {
+        line_ = entry.line;
+        std::string key(entry.key), value(entry.value);
+        if (section_.empty())
+            return fail(Printed(HostText("'%s' stands before the first [section]"), Shown(key).c_str()));
+        bool inInstance = !IsSection(section_, "display") && !IsSection(section_, "network");
+        bool repeatable = inInstance && IsRuleKey(Lower(key));
+        if (!repeatable && !keysSeen_[Lower(section_)].insert(Lower(key)).second) // the field lists compare keys so
+            return fail(Printed(HostText("'%s' appears twice in [%s] (keys compare regardless of case; an "
+                                         "indented line continues the key before it)"),
+                                Shown(key).c_str(), section_.c_str()));
+        if (IsSection(section_, "display"))
+            return displayKey(key, value);
+        if (IsSection(section_, "network"))
+            return networkKey(key, value);
+        // the vector may have grown since the heading: look the instance up again
+        InstanceConfig &instance = config_->instances[instanceAt_.at(Lower(section_))];
+        if (Lower(key) == "module") {
+            if (value.empty())
+                return fail(Printed(HostText("[%s] module is empty"), section_.c_str()));
+            instance.module = value;
+            instance.moduleOrigin = at(line_);
+        } else if (Lower(key) == "template") { // the host's, never the module's
+            instance.tmpl = value;
+            instance.templateOrigin = at(line_);
+            if (entry.commentCut)
+                warnings_->push_back(at(line_) + ": " +
+                                     Printed(HostText("[%s] template is cut at a comment mark (' ;' or ' #'); "
+                                                      "put it in double quotes to keep it whole"),
+                                             section_.c_str()));
+        } else if (Lower(key) == "template-alt") {
+            instance.tmplAlt = value;
+        } else if (Lower(key) == "notify-when") { // the host's too
+            CrossingRule rule;
+            std::string why;
+            if (!ParseCrossingRule(value, &rule, &why))
+                return fail("[" + section_ + "] notify-when = " + why);
+            instance.notifyWhen = value;
+        } else if (repeatable) {
+            return valueRuleKey(instance, Lower(key), value);
+        } else if (Lower(key) == "standin") { // the host's too
+            if (!IsInstanceName(value))
+                return fail(Printed(HostText("[%s] standin = '%s' is not an instance name (letters, digits, '.', '-' "
+                                             "and '_')"),
+                                    section_.c_str(), Shown(value).c_str()));
+            instance.standin = value;
+            instance.standinOrigin = at(line_);
+        } else if (Lower(key) == "standin-after") {
+            unsigned long seconds = 0;
+            if (!ParseWhole(value, 0, 86400, &seconds))
+                return fail(Printed(HostText("[%s] standin-after = '%s' is not a number of seconds from 0 to 86400"),
+                                    section_.c_str(), Shown(value).c_str()));
+            instance.standinAfter = static_cast<unsigned>(seconds);
+        } else {
+            instance.settings.push_back({key, value, at(line_)});
+        }
+        return true;
+    }
+
+    void fault(IniFault fault, int line) override {
+        line_ = line;
+        switch (fault) {
+        case IniFault::NulByte:
+            fail(HostText("the line holds a NUL byte: the file is not text (UTF-16? save it as UTF-8)"));
+            break;
+        case IniFault::LineTooLong:
+            fail(Printed(HostText("the line is longer than %zu bytes"), kMaxIniLine));
+            break;
+        case IniFault::NotALine:
+            fail(HostText("not a [section], a key = value line or a comment"));
+            break;
+        case IniFault::OpenQuote:
+            fail(HostText("the value's opening double quote is never closed on its line"));
+            break;
+        case IniFault::AfterQuote:
+            fail(HostText("text follows the value's closing double quote (only a comment may)"));
+            break;
+        }
+    }
+
+  private:
+    bool fail(const std::string &message) {
+        if (error_.empty())
+            error_ = at(line_) + ": " + message;
+        return false;
+    }
+
+    bool displayKey(const std::string &name, const std::string &value) {
+        std::string key = Lower(name);
+        std::string why;
+        DisplayConfig &display = config_->display;
+        if (key == "units") {
+            if (!ParseUnits(value, &display.celsius, &why))
+                return fail(why);
+        } else if (key == "suffix") {
+            if (!ParseSuffix(value, &display.suffix, &why))
+                return fail(why);
+            display.suffixGiven = true;
+        } else if (key == "color-ok" || key == "color-stale" || key == "color-error" || key == "color-alert") {
+            if (!IsColor(value))
+                return fail(Printed(HostText("%s = '%s' is not a colour #rrggbb"), key.c_str(), Shown(value).c_str()));
+            (key == "color-ok"      ? display.colorOk
+             : key == "color-stale" ? display.colorStale
+             : key == "color-error" ? display.colorError
+                                    : display.colorAlert) = value;
+        } else if (key == "notify") {
+            if (!ParseNotify(value, &display.notifyAlerts, &display.notifyErrors))
+                return fail(Printed(HostText("notify = '%s' is not a list of alert and error (or none)"),
+                                    Shown(value).c_str()));
+        } else if (key == "wind" || key == "pressure") {
+            bool wind = key == "wind";
+            const std::vector<std::string> &names = wind ? kWindUnits : kPressureUnits;
+            if (std::find(names.begin(), names.end(), value) == names.end())
+                return fail(Printed(HostText("%s = '%s' is none of %s"), key.c_str(), Shown(value).c_str(),
+                                    wind ? "m/s, km/h, mph and kn" : "hPa, mmHg and inHg"));
+            (wind ? display.wind : display.pressure) = value;
+        } else if (key == "tooltip-lines") {
+            unsigned long lines = 0;
+            if (!ParseWhole(value, 1, kMaxTooltipLines, &lines))
+                return fail(Printed(HostText("tooltip-lines = '%s' is not a number from 1 to %u"),
+                                    Shown(value).c_str(), kMaxTooltipLines));
+            display.tooltipLines = static_cast<unsigned>(lines);
+        } else if (key == "icons") {
+            const auto *names = std::begin(kIconSetNames);
+            const auto *found = std::find(names, std::end(kIconSetNames), value);
+            if (found == std::end(kIconSetNames))
+                return fail(Printed(HostText("icons = '%s' is none of unicode, nerd and none"), Shown(value).c_str()));
+            display.icons = static_cast<IconSet>(found - names);
+        } else {
+            return fail(Printed(HostText("[display] has no key '%s'"), Shown(name).c_str()) +
+                        SuggestionText(name, kDisplayKeys, "'", "'"));
+        }
+        return true;
+    }
+
+    bool networkKey(const std::string &name, const std::string &value) {
+        std::string key = Lower(name);
+        NetworkConfig &network = config_->network;
+        if (key == "proxy") {
+            for (char c : value) {
+                if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F)
+                    return fail(Printed(HostText("the proxy '%s' holds a blank or a control character"),
+                                        Shown(value).c_str()));
+            }
+            network.proxy = value;
+            network.proxyGiven = true;
+        } else if (key == "connect-timeout" || key == "stall-timeout" || key == "deadline") {
+            uint32_t ms = 0;
+            if (!ParseSeconds(value, &ms))
+                return fail(Printed(HostText("%s = '%s' is not a number of seconds from 1 to 86400"), key.c_str(),
+                                    Shown(value).c_str()));
+            (key == "connect-timeout" ? network.connectMs : key == "stall-timeout" ? network.stallMs : network.deadlineMs) = ms;
+        } else if (key == "share") {
+            unsigned long seconds = 0;
+            if (!ParseWhole(value, 0, kMaxShareSeconds, &seconds))
+                return fail(Printed(HostText("share = '%s' is not a number of seconds from 0 (no sharing) to 86400"),
+                                    Shown(value).c_str()));
+            network.shareSeconds = static_cast<uint32_t>(seconds);
+        } else {
+            return fail(Printed(HostText("[network] has no key '%s'"), Shown(name).c_str()) +
+                        SuggestionText(name, kNetworkKeys, "'", "'"));
+        }
+        return true;
+    }
+
+    // color-when = FIELD OP NUMBER : #rrggbb and class-when = ... : NAME, as
+    // many of each as the section gives.
+    bool valueRuleKey(InstanceConfig &instance, const std::string &key, const std::string &value) {
+        ValueRule rule;
+        std::string why;
+        if (!ParseValueRule(value, &rule, &why))
+            return fail(key + ": " + why);
+        bool colour = key == "color-when";
+        if (colour && !IsColor(rule.value))
+            return fail(Printed(HostText("%s: '%s' is not a colour #rrggbb"), key.c_str(), Shown(rule.value).c_str()));
+        if (!colour && !IsClassName(rule.value))
+            return fail(Printed(HostText("%s: '%s' is not a class name (letters, digits, '-' and '_', not a digit "
+                                         "first)"),
+                                key.c_str(), Shown(rule.value).c_str()));
+        rule.origin = at(line_);
+        (colour ? instance.colorRules : instance.classRules).push_back(rule);
+        return true;
+    }
+
+    std::string path_;
+    HostConfig *config_;
+    std::vector<std::string> *warnings_;
+    int line_ = 0;
+    std::string section_; // the current section's name as written
+    std::unordered_map<std::string, std::size_t> instanceAt_; // lower-case name to index
+    std::unordered_map<std::string, std::unordered_set<std::string>> keysSeen_; // lower case
+    std::string error_;
+};
+
 } // namespace
 
 bool ParseUnits(const std::string &value, bool *celsius, std::string *error) {
@@ -457,7 +426,7 @@ bool ParseUnits(const std::string &value, bool *celsius, std::string *error) {
     } else if (value == "F" || value == "f") {
         *celsius = false;
     } else {
-        *error = "units = '" + CleanText(value, Controls::ToSpace) + "' is neither C nor F";
+        *error = Printed(HostText("units = '%s' is neither C nor F"), CleanText(value, Controls::ToSpace).c_str());
         return false;
     }
     return true;
@@ -465,7 +434,7 @@ bool ParseUnits(const std::string &value, bool *celsius, std::string *error) {
 
 bool ParseSuffix(const std::string &value, std::string *suffix, std::string *error) {
     if (value.size() > kMaxSuffix) {
-        *error = "the unit suffix '" + CleanText(value, Controls::ToSpace) + "' is longer than 3 bytes";
+        *error = Printed(HostText("the unit suffix '%s' is longer than 3 bytes"), CleanText(value, Controls::ToSpace).c_str());
         return false;
     }
     if (CleanText(value, Controls::ToSpace) != value) {
@@ -511,6 +480,8 @@ std::string NetworkSectionText(const NetworkConfig &network) {
            "share = " + std::to_string(network.shareSeconds) + '\n';
 }
 
+std::string CommandLineOrigin() { return HostText("command line"); }
+
 std::string DefaultConfigPath() {
     const char *xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && *xdg == '/')
@@ -521,47 +492,31 @@ std::string DefaultConfigPath() {
 
 bool ReadConfig(const std::string &path, HostConfig *config, std::string *error,
                 std::vector<std::string> *warnings) {
-    Parser p;
-    p.path = path;
-    p.config = config;
-    p.warnings = warnings;
-    struct stat info{};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        *error = path + HostText(": is a directory, not a configuration file");
+    std::string text;
+    if (!ReadWholeFile(path, &text, error))
         return false;
-    }
-    p.file = std::fopen(path.c_str(), "r");
-    if (p.file == nullptr) {
-        *error = path + ": cannot open: " + std::strerror(errno) +
-                 (errno == EACCES ? HostText(" (the file is not readable for this user)") : "");
-        return false;
-    }
-    unsigned char start[2] = {0, 0};
-    if (std::fread(start, 1, 2, p.file) == 2 &&
-        ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF))) {
-        std::fclose(p.file);
+    if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
         *error = path + HostText(": is UTF-16 text; save it as UTF-8");
         return false;
     }
-    std::rewind(p.file);
-    int rc = ini_parse_stream(ReadLine, &p, OnKeyChecked, &p);
-    OnKeyChecked(&p, nullptr, nullptr, nullptr); // sections after the last key
-    std::fclose(p.file);
-    if (rc > 0 && (p.errorLine == 0 || rc < p.errorLine)) {
-        *error = p.at(rc) + ": not a [section], a key = value line or a comment";
-        return false;
-    }
-    if (rc < 0) {
-        *error = path + ": cannot read the file";
-        return false;
-    }
-    if (p.errorLine != 0) {
-        *error = p.error;
+    Parser parser(path, config, warnings);
+    bool bomSkipped = false;
+    ReadIniText(text, parser, &bomSkipped);
+    if (bomSkipped)
+        warnings->insert(warnings->begin(),
+                         parser.at(1) + HostText(": the file starts with a UTF-8 byte order mark, which is skipped"));
+    if (parser.failed()) {
+        *error = parser.error();
         return false;
     }
     for (const InstanceConfig &instance : config->instances) {
         if (instance.module.empty()) {
-            *error = instance.origin + ": [" + instance.name + "] names no module (module = sixcast, ...)";
+            std::string near = NearestName(instance.name, {"display", "network"});
+            *error = instance.origin + ": " +
+                     (near.empty() ? Printed(HostText("[%s] names no module (module = sixcast, ...)"),
+                                             instance.name.c_str())
+                                   : Printed(HostText("[%s] names no module; did you mean [%s]?"),
+                                             instance.name.c_str(), near.c_str()));
             return false;
         }
         CheckSettings(instance, warnings);
@@ -571,7 +526,7 @@ bool ReadConfig(const std::string &path, HostConfig *config, std::string *error,
     if (!CheckStandIns(config->instances, error))
         return false;
     if (config->instances.empty()) {
-        *error = path + ": no instance: add a section such as [moscow] with module = sixcast";
+        *error = path + ": " + HostText("no instance: add a section such as [moscow] with module = sixcast");
         return false;
     }
     return true;

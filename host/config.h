@@ -12,7 +12,7 @@
 struct Setting {
     std::string key;
     std::string value;
-    std::string origin; // "FILE:LINE", or "command line"
+    std::string origin; // "FILE:LINE", or CommandLineOrigin()
 };
 
 constexpr unsigned kDefaultStandinAfter = 600; // seconds
@@ -32,6 +32,7 @@ struct InstanceConfig {
     std::string standinOrigin;  // "FILE:LINE" of the standin key
     unsigned standinAfter = kDefaultStandinAfter; // standin-after =: seconds of staleness before it shows
     bool hidden = false;        // runs only as another's stand-in: not shown on its own
+    std::string templateOrigin; // "FILE:LINE" of the template key
 };
 
 enum class IconSet { Unicode, Nerd, None }; // what {icon} gives
@@ -45,7 +46,7 @@ struct DisplayConfig {
     std::string colorStale = "#e5c07b";
     std::string colorError = "#ff6b6b";
     std::string colorAlert = "#ff6b6b"; // a severe or extreme warning in force
-    unsigned tooltipLines = 30; // lines of a tooltip, 1 to kMaxTooltipLines
+    unsigned tooltipLines = 40; // lines of a tooltip, 1 to kMaxTooltipLines (sixcast's five steps: 38)
     IconSet icons = IconSet::Unicode;
     // The units of speeds and pressures for every instance whose module
     // reads "wind" and "pressure" and that sets none; empty: the module's
@@ -89,6 +90,10 @@ constexpr uint32_t kDefaultConnectSeconds = 30;
 constexpr uint32_t kDefaultStallSeconds = 60;
 constexpr uint32_t kDefaultDeadlineSeconds = 120;
 constexpr uint32_t kMaxShareSeconds = 86400;
+
+// Where a setting of the command line comes from, as messages name it
+// ("command line" in the user's language).
+std::string CommandLineOrigin();
 
 // $XDG_CONFIG_HOME/infohost/config.ini, else ~/.config/infohost/config.ini.
 std::string DefaultConfigPath();

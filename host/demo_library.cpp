@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "data_paths.h"
+#include "translation.h"
 
 namespace {
 
@@ -28,13 +29,13 @@ bool DemoLibrary::start(const std::string &root, std::string *error) {
         tried += (tried.empty() ? "" : "; ") + std::string(why != nullptr ? why : path);
     }
     if (handle_ == nullptr) {
-        *error = "cannot load the demo's server: " + tried;
+        *error = Printed(HostText("cannot load the demo's server: %s"), tried.c_str());
         return false;
     }
     auto start = reinterpret_cast<StartFunction>(dlsym(handle_, DEMO_START_SYMBOL));
     stop_ = reinterpret_cast<StopFunction>(dlsym(handle_, DEMO_STOP_SYMBOL));
     if (start == nullptr || stop_ == nullptr) {
-        *error = "the demo's server library lacks " DEMO_START_SYMBOL " or " DEMO_STOP_SYMBOL;
+        *error = Printed(HostText("the demo's server library lacks %s or %s"), DEMO_START_SYMBOL, DEMO_STOP_SYMBOL);
         return false;
     }
     char why[256] = "";

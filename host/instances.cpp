@@ -1,15 +1,21 @@
 #include "instances.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unordered_map>
 
 #include "ecshttp.h"
 #include "host_services.h"
+#include "host_words.h"
+#include "ini_text.h"
 #include "known_modules.h"
 #include "os2api.h"
 #include "refusal.h"
+#include "options.h"
 #include "sanitize.h"
+#include "suggestion.h"
 #include "translation.h"
 
 namespace {
@@ -37,6 +43,95 @@ class FieldList {
   private:
     uint32_t handle_ = FIELD_LIST_NONE;
 };
+
+// The settings as the field list would hold them set one by one with
+// FIELD_SET_REPLACE (a key given again changes the first one's value),
+// found in one pass: the list's own search would make it quadratic.
+std::vector<std::pair<std::string, std::string>> DistinctSettings(const std::vector<Setting> &settings,
+                                                                  std::string_view module) {
+    std::vector<std::pair<std::string, std::string>> distinct;
+    std::unordered_map<std::string, std::size_t> at; // ASCII lower case, as the list compares keys
+    for (const Setting &setting : settings) {
+        std::string folded = setting.key;
+        for (char &c : folded)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto [found, added] = at.emplace(folded, distinct.size());
+        std::string value = ValueForModule(module, setting.key, setting.value);
+        if (added)
+            distinct.emplace_back(setting.key, value);
+        else
+            distinct[found->second].second = value;
+    }
+    return distinct;
+}
+
+// For a module named without a path: the known module it may be a slip
+// of, and on the command line the command too ("infohost chek").
+std::string ModuleSuggestion(const InstanceConfig &config) {
+    if (config.module.find('/') != std::string::npos)
+        return {};
+    std::vector<std::string> names;
+    for (const KnownModule &known : KnownModules())
+        names.push_back(known.name);
+    std::string command =
+        config.origin == CommandLineOrigin() ? NearestName(config.module, CommandNames()) : std::string();
+    if (!command.empty())
+        return "; " + Printed(HostText("did you mean the command %s?"), command.c_str());
+    std::string text = SuggestionText(config.module, names, "", "");
+    return text;
+}
+
+// A connection's failure followed by the host it was asked of, as curl
+// names it: "Host not found: geocoding-api.open-meteo.com". The request
+// was this thread's last one, made in the Update just ended.
+std::string WithHost(const std::string &error) {
+    char host[300] = "";
+    if (!IsConnectionError(error) || HTTPClntLastHost(host, sizeof host) != 0 || host[0] == '\0')
+        return error;
+    return error + ": " + host;
+}
+
+// Whether Init takes these settings: a trial instance, ended at once.
+// Init only reads its settings (the first download waits for Update).
+bool InitTakes(const EntryPoints &entries, uint32_t instanceSize, const std::vector<Setting> &settings,
+               std::string_view module) {
+    FieldList list;
+    if (!list.ok())
+        return false;
+    for (const auto &[key, value] : DistinctSettings(settings, module))
+        HTTPClntReqFldSet(list.handle(), key.c_str(), value.c_str(), FIELD_SET_APPEND);
+    void *block = std::calloc(1, instanceSize > 0 ? instanceSize : 1);
+    if (block == nullptr)
+        return false;
+    bool taken = entries.Init(list.handle(), block) == INIT_READY;
+    if (taken)
+        entries.Done(block);
+    std::free(block);
+    return taken;
+}
+
+// Of the keys a known module reads, the one whose value it refused: the
+// one without which Init takes the rest. nullptr when no one key is to
+// blame (two refused values, or a key missing).
+const Setting *RefusedSetting(const EntryPoints &entries, uint32_t instanceSize, const InstanceConfig &config) {
+    const KnownModule *known = FindKnownModule(ModuleName(config.module));
+    if (known == nullptr)
+        return nullptr;
+    std::vector<std::size_t> read; // the settings of keys it reads
+    for (std::size_t i = 0; i < config.settings.size(); ++i) {
+        if (FindKnownKey(*known, config.settings[i].key) != nullptr)
+            read.push_back(i);
+    }
+    if (read.size() == 1)
+        return &config.settings[read.front()];
+    for (std::size_t i : read) {
+        std::vector<Setting> others = config.settings;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+        if (InitTakes(entries, instanceSize, others, known->name))
+            return &config.settings[i];
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -111,10 +206,12 @@ bool InstanceSet::start(const std::vector<InstanceConfig> &instances, const std:
         std::string path = LocateModule(config.module, baseDir, &searched);
         std::string where = config.moduleOrigin.empty() ? config.origin : config.moduleOrigin;
         if (path.empty()) {
-            *error = where + ": [" + config.name + "] no module " + CleanText(config.module, Controls::ToSpace) +
-                     (searched.find(',') != std::string::npos || config.module.find('/') == std::string::npos
-                          ? " in " + searched
-                          : " at " + searched);
+            *error = where + ": [" + config.name + "] " +
+                     Printed(searched.find(',') != std::string::npos || config.module.find('/') == std::string::npos
+                                 ? HostText("no module %s in %s")
+                                 : HostText("no module %s at %s"),
+                             CleanText(config.module, Controls::ToSpace).c_str(), searched.c_str()) +
+                     ModuleSuggestion(config);
             return false;
         }
         Module *module = nullptr;
@@ -157,9 +254,8 @@ bool InstanceSet::start(const std::vector<InstanceConfig> &instances, const std:
             *code = kExitHost;
             return false;
         }
-        for (const Setting &setting : instance->config.settings)
-            HTTPClntReqFldSet(instance->settings.handle(), setting.key.c_str(), setting.value.c_str(),
-                              FIELD_SET_REPLACE);
+        for (const auto &[key, value] : DistinctSettings(instance->config.settings, instance->firstView.module))
+            HTTPClntReqFldSet(instance->settings.handle(), key.c_str(), value.c_str(), FIELD_SET_APPEND);
         if (!init(*instance, error, code))
             return false;
     }
@@ -178,7 +274,9 @@ bool InstanceSet::init(Instance &instance, std::string *error, int *code) {
     uint32_t result = instance.module->loaded.entries().Init(instance.settings.handle(), block);
     if (result != INIT_READY) {
         std::free(block); // no other entry point for this block, not even Done
-        *error = InitRefusal(instance.config, result);
+        const Setting *refused =
+            result == INIT_BAD_SETTINGS ? RefusedSetting(instance.module->loaded.entries(), size, instance.config) : nullptr;
+        *error = InitRefusal(instance.config, result, refused);
         *code = kExitModule;
         return false;
     }
@@ -248,7 +346,7 @@ UpdateOutcome InstanceSet::update(std::size_t i, uint32_t cancel, const DisplayP
     else if (handedOver != 0 || !readable)
         view->error = HostText("the module did not hand over its results");
     else if (error != nullptr)
-        view->error = error->empty() ? HostText("the download failed") : *error;
+        view->error = error->empty() ? HostText("the download failed") : WithHost(*error);
     else if (fields.empty())
         view->error = HostText("no data in the reply");
     else {
@@ -274,12 +372,12 @@ std::string InstanceSet::storedSettings() const {
         out += "[" + instance->config.name + "]\nmodule = " + CleanText(instance->config.module, Controls::ToSpace) +
                '\n';
         if (!instance->config.tmpl.empty())
-            out += "template = " + CleanText(instance->config.tmpl, Controls::ToSpace) + '\n';
+            out += "template = " + IniValueText(CleanText(instance->config.tmpl, Controls::ToSpace)) + '\n';
         if (!instance->config.standin.empty())
             out += "standin = " + instance->config.standin + "\nstandin-after = " +
                    std::to_string(instance->config.standinAfter) + '\n';
         for (const auto &[key, value] : fields)
-            out += CleanText(key, Controls::ToSpace) + " = " + CleanText(value, Controls::ToSpace) + '\n';
+            out += CleanText(key, Controls::ToSpace) + " = " + IniValueText(CleanText(value, Controls::ToSpace)) + '\n';
     }
     return out;
 }

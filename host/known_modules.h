@@ -25,6 +25,9 @@ struct KnownModule {
     const char *example;           // a config section body
     const char *shortTemplate;     // the default short text
     const char *hostVariable;      // HOST[:PORT] override
+    // Every key of the fields it reports; empty when they depend on the
+    // reply (obsfeed's report lines, ratefeed's currencies).
+    std::vector<std::string> fieldKeys = {};
 };
 
 // nullptr for a module infohost does not know.
@@ -41,3 +44,9 @@ const std::vector<KnownModule> &KnownModules();
 // 65535), else the module would quietly ask the real service. False with
 // the reason in *error.
 bool CheckHostOverride(const KnownModule &module, std::string *error);
+
+// value of key as infohost hands it to module: ratefeed's cbr.list with
+// its codes in capitals and commas or semicolons as blanks, since the
+// module takes only the bank's own spelling ("usd,eur" is USD EUR); any
+// other value as it stands.
+std::string ValueForModule(std::string_view module, std::string_view key, const std::string &value);

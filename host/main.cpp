@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include "bar_examples.h"
@@ -31,9 +32,11 @@
 #include "options.h"
 #include "os2api.h"
 #include "report.h"
+#include "route_hints.h"
 #include "run_loop.h"
 #include "setting_checks.h"
 #include "shared_replies.h"
+#include "suggestion.h"
 #include "text.h"
 #include "toggle_command.h"
 #include "translation.h"
@@ -74,14 +77,14 @@ int ShowInfo(const HostOptions &options) {
     std::string searched;
     std::string path = LocateModule(options.module, "", &searched);
     if (path.empty())
-        return Fail(kExitModule, "no module " + options.module + " in " + searched);
+        return Fail(kExitModule, Printed(HostText("no module %s in %s"), options.module.c_str(), searched.c_str()));
     LoadedModule module;
     std::string error;
     if (!module.load(path, &error))
         return Fail(kExitModule, error);
     const PluginInfo *info = module.entries().GetInfo();
     if (info == nullptr)
-        return Fail(kExitModule, "GetInfo of " + path + " gives no information");
+        return Fail(kExitModule, Printed(HostText("GetInfo of %s gives no information"), path.c_str()));
     std::string name = ModuleName(options.module);
     WriteOutput(InfoText(name, *info, module.exports(), FindKnownModule(name)));
     return kExitOk;
@@ -112,8 +115,8 @@ int ShowExample(const HostOptions &options) {
             for (const InstanceConfig &instance : config.instances)
                 request.instances.push_back(instance.name);
         } else {
-            std::fprintf(stderr, "infohost: %s; the example says NAME where an instance's name belongs\n",
-                         error.c_str());
+            std::fprintf(stderr, "infohost: %s; %s\n", error.c_str(),
+                         HostText("the example says NAME where an instance's name belongs"));
             request.instances.push_back("NAME");
         }
     }
@@ -122,7 +125,7 @@ int ShowExample(const HostOptions &options) {
 
 void PrintWarnings(const std::vector<std::string> &warnings) {
     for (const std::string &warning : warnings)
-        std::fprintf(stderr, "infohost: warning: %s\n", warning.c_str());
+        std::fprintf(stderr, "infohost: %s %s\n", HostText("warning:"), warning.c_str());
 }
 
 // The configuration: the file, or the one instance of the command line.
@@ -132,7 +135,7 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         InstanceConfig instance;
         instance.name = ModuleName(options.module);
         instance.module = options.module;
-        instance.origin = "command line";
+        instance.origin = CommandLineOrigin();
         instance.settings = options.settings;
         std::vector<std::string> warnings;
         CheckSettings(instance, &warnings);
@@ -147,9 +150,9 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
             return false;
         }
         if (options.configPath.empty() && !exists) {
-            *error = "no configuration: " + path +
-                     " does not exist; write one (infohost --help shows how) or name a module, as in "
-                     "infohost --once sixcast rp5.id=27612";
+            *error = Printed(HostText("no configuration: %s does not exist; write one (infohost --help shows how) "
+                                      "or name a module, as in infohost --once sixcast rp5.id=27612"),
+                             path.c_str());
             return false;
         }
         std::vector<std::string> warnings;
@@ -160,14 +163,26 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         *baseDir = std::filesystem::absolute(path, failed).parent_path().string();
     }
     if (!options.instances.empty()) { // those instances, in the file's order
+        // names compare regardless of case, like keys
+        auto same = [](const std::string &a, const std::string &b) { return strcasecmp(a.c_str(), b.c_str()) == 0; };
+        std::vector<std::string> known;
+        for (const InstanceConfig &instance : config->instances)
+            known.push_back(instance.name);
         for (const std::string &name : options.instances) {
-            auto same = [&name](const InstanceConfig &instance) { return instance.name == name; };
-            if (std::none_of(config->instances.begin(), config->instances.end(), same)) {
-                *error = "no instance [" + name + "] in the configuration";
+            auto named = [&](const std::string &k) { return same(k, name); };
+            if (std::none_of(known.begin(), known.end(), named)) {
+                *error = Printed(HostText("no instance [%s] in the configuration"), name.c_str()) +
+                         SuggestionText(name, known, "[", "]");
                 return false;
             }
         }
         config->instances = WithStandIns(config->instances, options.instances);
+    }
+    if (!options.shortTemplate.empty()) {
+        std::vector<std::string> warnings;
+        for (const InstanceConfig &instance : config->instances) // it wins over the file's
+            CheckTemplateKeys(instance, options.shortTemplate, "--template", &warnings);
+        PrintWarnings(warnings);
     }
     if (options.unitsGiven)
         config->display.celsius = options.celsius;
@@ -276,8 +291,14 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             if (!options.once && !settings.toggled.empty() && tempDirectory.ensure(&folderError))
                 settings.controlFolder = tempDirectory.path();
             settings.notify = NotifySettingsOf(config);
-            auto output = std::make_unique<OutputStream>(
-                OutputSettingsFor(options.format, options.shortTemplate, options.once, config));
+            OutputSettings outputSettings =
+                OutputSettingsFor(options.format, options.shortTemplate, options.once, config);
+            for (const InstanceConfig &instance : config.instances) {
+                if (const KnownModule *known = FindKnownModule(ModuleName(instance.module)))
+                    if (std::string hint = RouteHint(*known, config.network); !hint.empty())
+                        outputSettings.routeHints[known->name] = hint;
+            }
+            auto output = std::make_unique<OutputStream>(std::move(outputSettings));
             code = RunInstances(*instances, *output, settings, cancel.handle(), signals, &abandoned);
             if (abandoned) { // a thread left behind may still use them
                 output.release();
@@ -309,7 +330,7 @@ bool StartDemo(DemoLibrary *demo, HostOptions *options, std::string *error) {
         unsetenv(variable); // libcurl would let no_proxy bypass the demo's proxy
     options->configPath = DemoConfigPath();
     if (!demo->start(DemoDocumentDirectory(), error)) {
-        *error = "the demo cannot start: " + *error;
+        *error = Printed(HostText("the demo cannot start: %s"), error->c_str());
         return false;
     }
     // meteocast's, alertfeed's, ecbrates', metarfeed's and metnocast's
@@ -357,9 +378,9 @@ int Main(int argc, char **argv, CancelOnSignal &signals) {
     HostOptions options;
     std::string error;
     if (!ParseOptions(argc, argv, &options, &error))
-        return Fail(kExitUsage, error + " (see infohost --help)");
+        return Fail(kExitUsage, error + " " + HostText("(see infohost --help)"));
     if (options.command == Command::Help) {
-        WriteOutput(UsageText());
+        WriteOutput(options.helpAll ? FullHelpText() : UsageText());
         return kExitOk;
     }
     if (options.command == Command::Version) {

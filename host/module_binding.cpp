@@ -1,6 +1,7 @@
 #include "module_binding.h"
 
 #include "data_paths.h"
+#include "translation.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -97,7 +98,7 @@ bool LoadedModule::load(const std::string &path, std::string *error) {
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char *why = dlerror();
-        *error = "cannot load module " + path + ": " + (why != nullptr ? why : "unknown error");
+        *error = Printed(HostText("cannot load module %s: %s"), path.c_str(), why != nullptr ? why : "?");
         return false;
     }
 
@@ -111,7 +112,7 @@ bool LoadedModule::load(const std::string &path, std::string *error) {
     exports_ = static_cast<const ModuleExportTable *>(dlsym(handle_, MODULE_EXPORTS_SYMBOL));
     if (exports_ != nullptr) {
         if (exports_->count > kMaxTableEntries || (exports_->count > 0 && exports_->entries == nullptr)) {
-            *error = "module " + path + " has a damaged " MODULE_EXPORTS_SYMBOL " table";
+            *error = Printed(HostText("module %s has a damaged %s table"), path.c_str(), MODULE_EXPORTS_SYMBOL);
             return false;
         }
         BindByOrdinal(*exports_, slots, kSlots);
@@ -121,8 +122,8 @@ bool LoadedModule::load(const std::string &path, std::string *error) {
 
     for (const EntrySlot &slot : slots) {
         if (slot.required && slot.proc == nullptr) {
-            *error = "module " + path + " has no entry point " + slot.name + " (ordinal " +
-                     std::to_string(slot.ordinal) + ")";
+            *error = Printed(HostText("module %s has no entry point %s (ordinal %u)"), path.c_str(), slot.name,
+                             static_cast<unsigned>(slot.ordinal));
             return false;
         }
     }

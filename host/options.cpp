@@ -1,4 +1,5 @@
 #include "options.h"
+#include "suggestion.h"
 #include "translation.h"
 
 #include <algorithm>
@@ -31,10 +32,10 @@ bool OptionValue(const char *name, int argc, char **argv, int *index, std::strin
 bool AddSetting(const char *arg, HostOptions *options, std::string *error) {
     const char *equals = std::strchr(arg, '=');
     if (equals == nullptr || equals == arg) {
-        *error = std::string("'") + arg + "' is not KEY=VALUE";
+        *error = Printed(HostText("'%s' is not KEY=VALUE"), arg);
         return false;
     }
-    options->settings.push_back({std::string(arg, equals), std::string(equals + 1), "command line"});
+    options->settings.push_back({std::string(arg, equals), std::string(equals + 1), CommandLineOrigin()});
     return true;
 }
 
@@ -49,7 +50,7 @@ bool ValueOption(int argc, char **argv, int *i, HostOptions *options, std::strin
             continue;
         *failed = true;
         if (missing) {
-            *error = std::string("option ") + name + " needs a value";
+            *error = Printed(HostText("option %s needs a value"), name);
             return true;
         }
         std::string option = name;
@@ -57,7 +58,8 @@ bool ValueOption(int argc, char **argv, int *i, HostOptions *options, std::strin
             options->configPath = value;
         } else if (option == "--format") {
             if (!ParseFormat(value, &options->format)) {
-                *error = "unknown format '" + value + "' (text, json, waybar, i3bar, i3blocks, polybar)";
+                *error = Printed(HostText("unknown format '%s' (text, json, waybar, i3bar, i3blocks, polybar)"),
+                                 value.c_str());
                 return true;
             }
         } else if (option == "--template") {
@@ -81,6 +83,16 @@ bool ValueOption(int argc, char **argv, int *i, HostOptions *options, std::strin
         return true;
     }
     return false;
+}
+
+// The option a mistyped one may be a slip of ("--fromat", "--instanse").
+std::string UnknownOptionHint(const std::string &option) {
+    static const std::vector<std::string> kOptions = {
+        "--config", "--once",    "--demo",     "--format",  "--template", "--instance", "--celsius",
+        "--fahrenheit", "--suffix", "--interval", "--store", "--help", "--version"};
+    std::string name = option.substr(0, option.find('='));
+    std::string near = NearestName(name, kOptions);
+    return near.empty() ? std::string() : "; " + Printed(HostText("did you mean %s?"), near.c_str());
 }
 
 } // namespace
@@ -122,12 +134,20 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
                 if (failed)
                     return false;
             } else {
-                *error = "unknown option " + a;
+                *error = Printed(HostText("unknown option %s"), a.c_str()) + UnknownOptionHint(a);
                 return false;
             }
             continue;
         }
-        if (!commandSeen && options->module.empty() &&
+        if (!commandSeen && options->module.empty() && a == "help") {
+            options->command = Command::Help;
+            commandSeen = true;
+        } else if (options->command == Command::Help && a == "all" && !options->helpAll) {
+            options->helpAll = true;
+        } else if (options->command == Command::Help) {
+            *error = Printed(HostText("help takes only 'all', not '%s'"), a.c_str());
+            return false;
+        } else if (!commandSeen && options->module.empty() &&
             (a == "run" || a == "check" || a == "settings" || a == "info" || a == "example" || a == "forget" ||
              a == "toggle")) {
             options->command = a == "run"        ? Command::Run
@@ -148,7 +168,7 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
                    options->command != Command::Check && options->command != Command::Example) {
             options->module = a;
         } else if (options->command != Command::Run) {
-            *error = "unexpected argument '" + a + "'";
+            *error = Printed(HostText("unexpected argument '%s'"), a.c_str());
             return false;
         } else if (!AddSetting(arg, options, error)) {
             return false;
@@ -157,8 +177,11 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
     if (options->command == Command::Example) {
         const std::vector<std::string> &bars = ExampleBars();
         if (std::find(bars.begin(), bars.end(), options->bar) == bars.end()) {
-            *error = (options->bar.empty() ? std::string("example needs a bar") : "no example for '" + options->bar + "'") +
-                     ": infohost example waybar|i3bar|i3blocks|polybar|conky";
+            *error = options->bar.empty()
+                         ? std::string(HostText("example needs a bar")) +
+                               ": infohost example waybar|i3bar|i3blocks|polybar|conky"
+                         : Printed(HostText("no example for '%s'"), options->bar.c_str()) +
+                               SuggestionText(options->bar, bars, "", "");
             return false;
         }
     }
@@ -179,10 +202,15 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
         return false;
     }
     if (options->demo && (!options->module.empty() || !options->configPath.empty())) {
-        *error = "--demo runs its own configuration: no module and no --config with it";
+        *error = HostText("--demo runs its own configuration: no module and no --config with it");
         return false;
     }
     return true;
+}
+
+const std::vector<std::string> &CommandNames() {
+    static const std::vector<std::string> kCommands = {"run", "check", "settings", "info", "example", "help"};
+    return kCommands;
 }
 
 const std::vector<std::string> &ExampleBars() {
@@ -191,7 +219,52 @@ const std::vector<std::string> &ExampleBars() {
 }
 
 const char *UsageText() {
-    return R"(Usage: infohost [run] [OPTIONS]
+    return HostText(R"(Usage: infohost [run] [OPTIONS] [MODULE KEY=VALUE ...]
+       infohost check | settings | info MODULE | example BAR | help [all]
+       infohost forget [NAME ...] | toggle NAME
+
+infohost shows weather and exchange rates from its plug-in modules in a
+terminal or a status bar and keeps running. Each instance is a [section]
+of ~/.config/infohost/config.ini (or of --config FILE).
+
+Commands:
+  run        (the default) run the file's instances, or MODULE alone
+  check      start and end every instance, downloading nothing
+  settings   print the settings as the modules read them back
+  info       what MODULE reads and reports
+  example    a snippet for BAR: waybar, i3bar, i3blocks, polybar or conky
+  forget     remove the kept values and shared replies (or those of NAME)
+  toggle     switch instance NAME to its template-alt and back
+  help       this text; "infohost help all" prints the whole reference,
+             as does the manual (man infohost)
+
+Options:
+  --config FILE     the configuration file
+  --once            one round, then exit (1 when an instance shows an error)
+  --demo            offline: every module answered from sample documents
+  --format FORMAT   text, json, waybar, i3bar, i3blocks or polybar
+  --template TEXT   the bars' short text: '{Temperature} {Wind}', '{icon}'
+  --instance NAME   only the instance [NAME] (give it again for more)
+  -c, -f            degrees Celsius (--celsius) or Fahrenheit (--fahrenheit)
+  --suffix TEXT     the unit after every temperature (at most 3 bytes)
+  --interval SECS   ask every SECS seconds (1 to 60), not every minute
+  --store           with --once: print the settings after the output
+  -h, --help        this text; --version: the version and its libraries
+
+Modules: sixcast, daycast, ratefeed, obsfeed, meteocast, alertfeed, ecbrates,
+metarfeed, metnocast ("infohost info MODULE" names what each reads).
+
+Try:
+  infohost --demo --once
+  infohost --once meteocast place=Berlin
+  infohost check && infohost example waybar
+)");
+}
+
+std::string FullHelpText() {
+    // A paragraph per text of the catalog.
+    const char *const kParagraphs[] = {
+        HostWord(R"(Usage: infohost [run] [OPTIONS]
        infohost [run] [OPTIONS] MODULE [KEY=VALUE ...]
        infohost --demo [--once] [OPTIONS]
        infohost check [--config FILE]
@@ -200,14 +273,14 @@ const char *UsageText() {
        infohost example BAR [--config FILE] [--instance NAME ...]
        infohost forget [--config FILE] [NAME ...]
        infohost toggle NAME
-       infohost --help | --version
-
-infohost shows weather forecasts, weather reports and exchange rates from
+       infohost help [all] | --help | --version
+)"),
+        HostWord(R"(infohost shows weather forecasts, weather reports and exchange rates from
 its plug-in modules in a terminal or a status bar (waybar, i3bar, i3blocks,
 polybar, conky). It keeps running, asks every module for news at least once
 a minute and prints a new output whenever something changed.
-
-Commands:
+)"),
+        HostWord(R"(Commands:
   run        (the default) run every instance of the configuration file, or
              the one MODULE named with its KEY=VALUE settings
   check      load each module and start and end every instance of the file,
@@ -225,8 +298,9 @@ Commands:
              and its template-alt in every running infohost of this user
              (through the socket "control" in its private folder): waybar's
              and polybar's right click; in i3bar a right click does it
-
-Options:
+  help       a summary of this text; help all: this text
+)"),
+        HostWord(R"(Options:
   --config FILE     the configuration file (default:
                     $XDG_CONFIG_HOME/infohost/config.ini, else
                     ~/.config/infohost/config.ini)
@@ -252,8 +326,8 @@ Options:
   --store           with --once (only): print the settings after the output
   -h, --help        this text
   --version         the version and the libraries it runs on
-
-Modules: sixcast (rp5 forecast, rp5.id), daycast (daily forecast,
+)"),
+        HostWord(R"(Modules: sixcast (rp5 forecast, rp5.id), daycast (daily forecast,
 wundgr.query), ratefeed (central bank exchange rates, cbr.list), obsfeed
 (METAR weather report, ICAO), meteocast (Open-Meteo weather, hourly and
 daily forecast, air quality: latitude and longitude, or place; days, hours,
@@ -266,14 +340,15 @@ latitude and longitude; days, hours, contact). A module is named, or given
 as a path to its .so file. Named modules are looked for in
 $INFOHOST_PLUGIN_DIR, then next to the program (../plugins,
 ../lib/infohost/plugins).
-
-The configuration file (';' or '#' starts a comment, at the start of a line
-or after a blank; keys compare regardless of case; UTF-8):
+)"),
+        HostWord(R"(The configuration file (';' or '#' starts a comment, at the start of a line
+or after a blank; a value in double quotes keeps everything between them;
+keys and section names compare regardless of case; UTF-8):
   [display]
   units = C             ; C or F
   suffix = °C           ; at most 3 bytes after every temperature
   color-stale = #e5c07b ; the bars' colours (color-ok, color-stale, color-error, color-alert)
-  tooltip-lines = 30    ; waybar's tooltip
+  tooltip-lines = 40    ; waybar's tooltip
   icons = unicode       ; {icon}: unicode, nerd or none
   wind = km/h           ; m/s, km/h, mph, kn (default: m/s for C, mph for F)
   pressure = hPa        ; hPa, mmHg, inHg (default: hPa for C, inHg for F)
@@ -297,8 +372,8 @@ or after a blank; keys compare regardless of case; UTF-8):
   class-when = Temperature < 0 : cold     ; waybar's class, the same way
   standin = moscow-now  ; its values, marked, while this one fails
   standin-after = 600   ; seconds of stale values before they show (default)
-
-A failed download keeps the last values, shown as stale with their age
+)"),
+        HostWord(R"(A failed download keeps the last values, shown as stale with their age
 beside the error. The last good values of every instance are kept in
 $XDG_STATE_HOME/infohost (~/.local/state/infohost) and shown at once at the
 next start, also by --once, until its download (stale when older than the
@@ -314,25 +389,27 @@ After a failed download infohost ends the instance and starts it afresh,
 which downloads at once: after 15 s, 30 s, 1, 2 and 5 min, then every
 10 min until a download succeeds (never more often than every 15 s).
 SIGUSR1 does the same for every instance now: kill -USR1 $(pidof infohost).
-
-Environment: LC_TIME (the order of dates: LC_TIME=de_DE.UTF-8 gives
+)"),
+        HostWord(R"(Environment: LANGUAGE (the language of the messages and the modules'
+words: LANGUAGE=ru), LC_TIME (the order of dates: LC_TIME=de_DE.UTF-8 gives
 day.month.year), SIXCAST_HOST, DAYCAST_HOST, RATEFEED_HOST, OBSFEED_HOST,
-METEOCAST_HOST, ECBRATES_HOST, METARFEED_HOST, METNOCAST_HOST (HOST[:PORT]
-of a mirror or local server in place of the service's own).
-
-Exit status: 0 done; 1 an instance shows an error (--once); 2 the command
+METEOCAST_HOST, ALERTFEED_HOST, ECBRATES_HOST, METARFEED_HOST, METNOCAST_HOST
+(HOST[:PORT] of a mirror or local server in place of the service's own).
+)"),
+        HostWord(R"(Exit status: 0 done; 1 an instance shows an error (--once); 2 the command
 line or the configuration is unusable; 3 a module cannot be loaded or
 refused its settings; 4 the host cannot prepare; 5 the output cannot be
 written; 33 an error in the i3blocks format (--once).
-
-Status bars: infohost example waybar (or i3bar, i3blocks, polybar, conky)
+)"),
+        HostWord(R"(Status bars: infohost example waybar (or i3bar, i3blocks, polybar, conky)
 prints a snippet to paste into the bar's configuration, with this
 program's path and the instances of the file: waybar runs
 "exec .../infohost --format waybar --instance NAME" with "return-type":
-"json"; i3blocks interval=persist; polybar tail = true; i3bar
-status_command; conky execi.
-
-Examples:
+"json" and a style for its states; i3blocks format=json with
+interval=persist; polybar tail = true and the fonts for the symbols; i3bar
+status_command; conky texeci.
+)"),
+        HostWord(R"(Examples:
   infohost --demo --once
   infohost --once sixcast rp5.id=27612
   infohost --once --fahrenheit obsfeed ICAO=KDEN
@@ -340,5 +417,10 @@ Examples:
   infohost info obsfeed
   infohost check
   infohost example waybar
-)";
+)"),
+    };
+    std::string text;
+    for (const char *paragraph : kParagraphs)
+        text += (text.empty() ? "" : "\n") + std::string(HostText(paragraph));
+    return text;
 }

@@ -23,6 +23,7 @@ struct HostOptions {
     std::string toggleName;    // toggle NAME
     unsigned intervalSeconds = 0; // --interval; 0: at the start of every minute
     bool printStore = false;      // --store: after a --once round, the settings
+    bool helpAll = false;         // help all: the whole reference
     bool unitsGiven = false;  // -c or -f (not both)
     bool celsius = true;
     bool suffixGiven = false;
@@ -35,5 +36,11 @@ bool ParseOptions(int argc, char **argv, HostOptions *options, std::string *erro
 // The bars that "infohost example" knows, as the command line names them.
 const std::vector<std::string> &ExampleBars();
 
-// The text that --help prints.
+// The commands, as the command line names them.
+const std::vector<std::string> &CommandNames();
+
+// The one screen that --help and "help" print (in the user's language).
 const char *UsageText();
+
+// The whole reference that "help all" prints.
+std::string FullHelpText();

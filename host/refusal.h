@@ -8,6 +8,7 @@
 #include "config.h"
 
 // The message for an Init that returned result (not INIT_READY). For a
-// module infohost knows, a refusal names each key it reads with the line
-// and value given; for another, the keys it was given.
-std::string InitRefusal(const InstanceConfig &config, uint32_t result);
+// module infohost knows, a refusal names the refused key's own line and
+// value when one key is to blame (refused), else each key it reads with
+// the line and value given; for another module, the keys it was given.
+std::string InitRefusal(const InstanceConfig &config, uint32_t result, const Setting *refused = nullptr);

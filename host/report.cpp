@@ -1,10 +1,11 @@
 #include "report.h"
 
 #include "sanitize.h"
+#include "translation.h"
 
 namespace {
 
-const char *OrNone(const char *text) { return text != nullptr ? text : "(none)"; }
+const char *OrNone(const char *text) { return text != nullptr ? text : HostText("(none)"); }
 
 // Continuation lines of a text with line feeds are indented under the first.
 std::string Indented(const char *label, const char *text) {
@@ -42,19 +43,20 @@ bool SplitDescription(const std::string &description, std::string *maker, std::s
 
 std::string InfoText(const std::string &name, const PluginInfo &info, const ModuleExportTable *table,
                      const KnownModule *known) {
-    std::string out = Indented("short name", info.shortName) + Indented("title", info.title) +
-                      Indented("home", info.home) + Indented("description", info.description);
+    std::string out = Indented(HostText("short name"), info.shortName) + Indented(HostText("title"), info.title) +
+                      Indented(HostText("home"), info.home) + Indented(HostText("description"), info.description);
     std::string maker, version, text;
     if (table != nullptr && table->description != nullptr &&
         SplitDescription(table->description, &maker, &version, &text))
-        out += Indented("maker", maker.c_str()) + Indented("version", version.c_str()) +
-               Indented("module description", text.c_str());
+        out += Indented(HostText("maker"), maker.c_str()) + Indented(HostText("version"), version.c_str()) +
+               Indented(HostText("module description"), text.c_str());
     else if (table != nullptr)
-        out += Indented("module description", table->description);
+        out += Indented(HostText("module description"), table->description);
     else
-        out += "module description: (none: the module has no " MODULE_EXPORTS_SYMBOL " table)\n";
+        out += Printed(HostText("module description: (none: the module has no %s table)"), MODULE_EXPORTS_SYMBOL) +
+               '\n';
     if (known == nullptr) {
-        out += "settings: not known to infohost (see the module's own documentation)\n";
+        out += std::string(HostText("settings: not known to infohost (see the module's own documentation)")) + '\n';
         return out;
     }
     std::string example = known->example;
@@ -64,7 +66,9 @@ std::string InfoText(const std::string &name, const PluginInfo &info, const Modu
         section += "  " + example.substr(start, end - start) + '\n';
         start = end == std::string::npos ? example.size() : end + 1;
     }
-    out += std::string("settings: ") + known->settingsHelp + '\n' + "reports: " + known->fieldsHelp + '\n' +
-           "server override: " + known->hostVariable + "=HOST[:PORT]\n" + "example (config.ini):\n  " + section;
+    out += Printed(HostText("settings: %s"), HostText(known->settingsHelp)) + '\n' +
+           Printed(HostText("reports: %s"), HostText(known->fieldsHelp)) + '\n' +
+           Printed(HostText("server override: %s=HOST[:PORT]"), known->hostVariable) + '\n' +
+           HostText("example (config.ini):") + "\n  " + section;
     return out;
 }

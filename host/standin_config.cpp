@@ -1,5 +1,7 @@
 #include "standin_config.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <set>
 
@@ -7,7 +9,7 @@ namespace {
 
 const InstanceConfig *Named(const std::vector<InstanceConfig> &instances, const std::string &name) {
     for (const InstanceConfig &instance : instances)
-        if (instance.name == name)
+        if (strcasecmp(instance.name.c_str(), name.c_str()) == 0)
             return &instance;
     return nullptr;
 }
@@ -43,8 +45,10 @@ bool CheckStandIns(const std::vector<InstanceConfig> &instances, std::string *er
 
 std::vector<InstanceConfig> WithStandIns(const std::vector<InstanceConfig> &all,
                                          const std::vector<std::string> &chosen) {
+    // Instance names compare regardless of case, as the file's sections do.
     auto isChosen = [&chosen](const std::string &name) {
-        return std::find(chosen.begin(), chosen.end(), name) != chosen.end();
+        return std::any_of(chosen.begin(), chosen.end(),
+                           [&name](const std::string &c) { return strcasecmp(c.c_str(), name.c_str()) == 0; });
     };
     std::set<std::string> needed;
     for (const InstanceConfig &instance : all) {

@@ -236,7 +236,8 @@ bool TempDirectory::create(std::string *error) {
     std::lock_guard<std::mutex> guard(mutex_);
     base_ = BaseDirectory();
     if (!UsableBase(base_.c_str())) {
-        *error = "cannot create a private directory in " + base_ + ": it is not a writable folder";
+        *error = Printed(HostText("cannot create a private directory in %s: it is not a writable folder"),
+                         base_.c_str());
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #include "translation.h"
 
+#include <cstdarg>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
@@ -121,6 +123,23 @@ const char *HostText(const char *message) {
         return message;
     BindCatalog();
     return dgettext(kDomain, message);
+}
+
+std::string Printed(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    return text;
 }
 
 std::size_t Utf8Prefix(const char *text, std::size_t limit) {

@@ -35,6 +35,10 @@ std::size_t Utf8Prefix(const char *text, std::size_t limit);
 // format_arg: a printf format passed through keeps its argument checks.
 const char *HostText(const char *message) __attribute__((format_arg(1)));
 
+// A message from a format (usually HostText's) and its arguments, as
+// printf would write it.
+std::string Printed(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // Marks a text for the catalog where it is written; HostText translates it
 // where it is shown.
 constexpr const char *HostWord(const char *text) { return text; }

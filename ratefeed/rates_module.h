@@ -11,6 +11,7 @@ namespace ratefeed {
 
 constexpr uint32_t kCurrencyWordSize = 8; // at most 7 characters
 constexpr char kCurrencyWord[] = "rub";   // the word before any translation
+constexpr char kNotListed[] = "not in the bank's list"; // a selected code the document lacks
 
 struct ModuleState {
     const HostServices *host;          // nullptr before InitModule

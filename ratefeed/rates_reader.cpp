@@ -14,16 +14,40 @@ namespace {
 
 constexpr MissingText kEmpty = MissingText::StoreEmpty;
 
+// The codes selected by this reading: what each is, whether the document
+// has it.
+struct Selection {
+    uint32_t count;
+    bool listed[kMaxCodes];
+};
+
 // Exact code, same case, first match in the stored order; no codes at all
-// selects every currency.
-bool IsSelected(const RateInstance &instance, const char *code) {
+// selects every currency. Marks the code as listed.
+bool IsSelected(const RateInstance &instance, const char *code, Selection &selection) {
     if (instance.codeCount == 0)
         return true;
-    uint32_t count = instance.codeCount < kMaxCodes ? instance.codeCount : kMaxCodes;
-    for (uint32_t i = 0; i < count; ++i)
-        if (std::strncmp(instance.codes[i], code, kCodeEntrySize) == 0)
+    for (uint32_t i = 0; i < selection.count; ++i) {
+        if (std::strncmp(instance.codes[i], code, kCodeEntrySize) == 0) {
+            selection.listed[i] = true;
             return true;
+        }
+    }
     return false;
+}
+
+// A selected code the document does not have gets a field of its own,
+// so a mistyped code shows as such instead of as a missing reply.
+void AddUnlisted(const RateInstance &instance, const Selection &selection) {
+    char said[kValueSize] = "";
+    for (uint32_t i = 0; i < selection.count; ++i) {
+        if (selection.listed[i])
+            continue;
+        if (said[0] == '\0' && Translate(kNotListed, said, sizeof said) == 0)
+            TextCopy(said, sizeof said, kNotListed);
+        char code[kCodeEntrySize + 1];
+        TextCopyN(code, sizeof code, instance.codes[i], kCodeEntrySize);
+        HTTPClntReqFldSet(instance.results, code, said, FIELD_SET_REPLACE);
+    }
 }
 
 // The nominal, a space and the name; the nominal is left out when it is
@@ -63,11 +87,11 @@ void ComposeValue(char *value, const char *code, uint32_t valute) {
     }
 }
 
-void ReadCurrency(RateInstance &instance, char *key, uint32_t valute) {
+void ReadCurrency(RateInstance &instance, char *key, uint32_t valute, Selection &selection) {
     ComposeKey(key, valute);
     char code[kCodeSize] = "";
     ChildText(code, sizeof code, valute, "CharCode", kEmpty);
-    if (!IsSelected(instance, code))
+    if (!IsSelected(instance, code, selection))
         return;
     char value[kValueSize];
     ComposeValue(value, code, valute);
@@ -80,15 +104,17 @@ void ReadDailyRates(RateInstance *instance, const char *fileName) {
     struct Reading {
         RateInstance *instance;
         char key[kKeySize];
-    } reading{instance, {}};
+        Selection selection;
+    } reading{instance, {}, {static_cast<uint32_t>(instance->codeCount < kMaxCodes ? instance->codeCount : kMaxCodes), {}}};
     reading.key[kKeySize - 1] = '\0'; // ends every key; nothing below writes it
     auto read = [](void *context, uint32_t, uint32_t valute) {
         Reading &r = *static_cast<Reading *>(context);
-        ReadCurrency(*r.instance, r.key, valute);
+        ReadCurrency(*r.instance, r.key, valute, r.selection);
     };
     const NamedChildren names{"ValCurs", nullptr, "Valute", UINT32_MAX};
     uint32_t visited = 0;
-    (void)VisitNamedChildren(fileName, names, read, &reading, &visited);
+    if (VisitNamedChildren(fileName, names, read, &reading, &visited) && visited > 0)
+        AddUnlisted(*instance, reading.selection);
 }
 
 } // namespace ratefeed

@@ -63,6 +63,12 @@ constexpr const char *kDownloadErrors[] = {
     HostWord("Invalid response"),    HostWord("Connection time out"),     HostWord("Internal data error"),
 };
 
+// Those a host name explains.
+constexpr std::string_view kConnectionErrors[] = {
+    "Host not found",  "Socket error",    "Connection refused", "Network unreach",
+    "Connection error", "Connection lost", "Connection time out", "Invalid response",
+};
+
 template <std::size_t N>
 std::string Shown(const char *const (&known)[N], const std::string &text) {
     for (const char *word : known) {
@@ -76,4 +82,17 @@ std::string Shown(const char *const (&known)[N], const std::string &text) {
 
 std::string ShownLabel(const std::string &key) { return Shown(kFieldLabels, key); }
 
-std::string ShownError(const std::string &error) { return Shown(kDownloadErrors, error); }
+std::string ShownError(const std::string &error) {
+    std::size_t colon = error.find(": ");
+    if (colon != std::string::npos && IsConnectionError(error.substr(0, colon)))
+        return Shown(kDownloadErrors, error.substr(0, colon)) + error.substr(colon);
+    return Shown(kDownloadErrors, error);
+}
+
+bool IsConnectionError(const std::string &error) {
+    for (std::string_view word : kConnectionErrors) {
+        if (error == word)
+            return true;
+    }
+    return false;
+}

@@ -74,11 +74,12 @@ constexpr Currency kCurrencies[] = {
 };
 
 // ratefeed's and ecbrates' values start with the currency's code: "USD
-// 78,7384 rub".
-std::string CurrencyIcon(const Fields &fields) {
-    if (fields.empty())
+// 78,7384 rub". Each currency is a step of its own: step N is the Nth field.
+std::string CurrencyIcon(const Fields &fields, int step) {
+    std::size_t at = step > 0 ? static_cast<std::size_t>(step - 1) : 0;
+    if (at >= fields.size())
         return {};
-    const std::string &value = fields.front().second;
+    const std::string &value = fields[at].second;
     for (const Currency &currency : kCurrencies) {
         if (value.compare(0, 3, currency.code) == 0 && (value.size() == 3 || value[3] == ' '))
             return currency.symbol;
@@ -116,7 +117,7 @@ std::string IconOf(const InstanceView &view, int step, IconSet icons) {
     if (icons == IconSet::None)
         return {};
     if (view.module == "ratefeed" || view.module == "ecbrates")
-        return CurrencyIcon(view.fields);
+        return CurrencyIcon(view.fields, step);
     if (FieldValue(view.fields, "Severity", step == 0 ? 1 : step) != nullptr) // a weather warning (alertfeed)
         return icons == IconSet::Nerd ? "\uf071" : "\u26A0";
     Weather weather = StepWeather(view.fields, step);

@@ -2,9 +2,9 @@
 // weather of a forecast step, from their condition texts (obsfeed's
 // "Weather" and "Sky conditions", meteocast's "Conditions", daycast's and
 // sixcast's "Falls", sixcast's "Cloud Cover" percentage), in any language
-// the host translated them into; ratefeed gives the symbol of its first
-// currency, when that currency has one; a step with a "Severity" (a
-// weather warning, alertfeed's) the warning sign.
+// the host translated them into; ratefeed and ecbrates give the symbol of
+// a currency (step N: the Nth), when that currency has one; a step with a
+// "Severity" (a weather warning, alertfeed's) the warning sign.
 #pragma once
 
 #include <string>

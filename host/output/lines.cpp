@@ -1,4 +1,6 @@
-// The line formats of i3blocks and polybar.
+// The line formats of i3blocks and polybar (i3blocks' persistent blocks
+// read JSON lines).
+#include "json_line.h"
 #include "render.h"
 
 namespace {
@@ -19,27 +21,31 @@ std::string PolybarEscaped(const std::string &text) {
 
 // One run (interval=...): the full text, the short text, and the colour of
 // the worst status when there is one (else of the first value rule that
-// holds). A persistent block (interval=persist)
-// takes every line as a new full text, so rounds of a running host print
-// the full text alone.
+// holds). A persistent block (interval=persist with format=json) reads each
+// line as one JSON object, so every round of a running host carries its
+// colour too.
 std::string RenderI3blocks(const RenderContext &context) {
     std::string full;
     for (const InstanceView *view : context.views)
         full += (full.empty() ? "" : " | ") + FullText(*view, context, Unescaped);
-    std::string out = full + '\n';
-    if (context.settings.once) {
-        out += JoinedShortTexts(context, Unescaped, true) + '\n';
-        Status worst = WorstStatus(context.views);
-        std::string color = StatusColor(worst, context.settings.display);
-        for (const InstanceView *view : context.views) {
-            if (worst == Status::Ok && !ValueColor(*view, context.settings).empty()) {
-                color = ValueColor(*view, context.settings); // the first instance's rule that holds
-                break;
-            }
+    std::string shortText = JoinedShortTexts(context, Unescaped, true);
+    Status worst = WorstStatus(context.views);
+    std::string color = StatusColor(worst, context.settings.display);
+    for (const InstanceView *view : context.views) {
+        if (worst == Status::Ok && !ValueColor(*view, context.settings).empty()) {
+            color = ValueColor(*view, context.settings); // the first instance's rule that holds
+            break;
         }
-        if (!color.empty())
-            out += color + '\n';
     }
+    if (!context.settings.once) {
+        OrderedJson block = {{"full_text", full}, {"short_text", shortText}};
+        if (!color.empty())
+            block["color"] = color;
+        return JsonLine(block);
+    }
+    std::string out = full + '\n' + shortText + '\n';
+    if (!color.empty())
+        out += color + '\n';
     return out;
 }
 

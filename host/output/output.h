@@ -27,9 +27,10 @@ struct InstanceView {
     std::time_t fetched = 0; // when fields arrived; 0: never
     std::string error;  // the last download's failure, empty when it went well
     std::string shortTemplate; // the module's default short text, may be empty
-    bool operator==(const InstanceView &) const = default; // shows the same
     bool alternate = false; // a toggle switched its short text to its template-alt
     std::string via;    // the stand-in whose fields these are; empty: the instance's own
+    bool refreshing = false; // a refresh was asked for (a click) and is not done yet
+    bool operator==(const InstanceView &) const = default; // shows the same
 };
 
 // Ordered from best to worst.
@@ -73,6 +74,9 @@ struct OutputSettings {
     DisplayConfig display; // colours, tooltip length, icons
     std::map<std::string, StandInLink> standIns; // standin = of a config section, by name
     std::set<std::string> hidden; // instances that run only as another's stand-in
+    // By module: where its requests go when not to its service directly
+    // (the text format shows it under a connection's failure).
+    std::map<std::string, std::string> routeHints;
 };
 
 // The settings of a run from its command line and configuration.

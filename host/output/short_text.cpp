@@ -40,11 +40,16 @@ std::string StaleMark(const InstanceView &view, std::time_t now) {
     return " (" + std::string(HostText("stale")) + ", " + AgeText(view.fetched, now) + ": " + ErrorText(view) + ")";
 }
 
+// A click is taken at once: the mark shows until the refresh is done.
+std::string RefreshMark(const InstanceView &view) {
+    return view.refreshing ? " (" + std::string(HostText("refreshing")) + ")" : std::string();
+}
+
 std::string ShortText(const InstanceView &view, const RenderContext &context, Escape escape, bool named) {
     Status status = StatusOf(view);
     std::string text = named && !Fresh(status) ? escape(OneLine(view.name) + ": ") : std::string();
     if (status == Status::Waiting || status == Status::Error)
-        return text + escape(OneLine(ErrorText(view)));
+        return text + escape(OneLine(ErrorText(view) + RefreshMark(view)));
     const std::string &tmpl = TemplateOf(view, context.settings);
     if (tmpl.empty())
         text += escape(OneLine(FirstValues(view.fields)));
@@ -52,7 +57,7 @@ std::string ShortText(const InstanceView &view, const RenderContext &context, Es
         text += ExpandTemplate(tmpl, view, context.now, context.settings.display.icons, escape);
     if (status == Status::Stale)
         text += escape(OneLine(StaleMark(view, context.now)));
-    return text;
+    return text + escape(RefreshMark(view));
 }
 
 std::string FullText(const InstanceView &view, const RenderContext &context, Escape escape) {

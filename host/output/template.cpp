@@ -1,6 +1,8 @@
 #include "template.h"
 
 #include <cstdlib>
+#include <functional>
+#include <strings.h>
 
 #include "icons.h"
 #include "sanitize.h"
@@ -27,6 +29,20 @@ void SplitStep(const std::string &placeholder, std::string *key, int *step) {
     *step = n;
 }
 
+// ratefeed's values are "USD 78,7384 rub": {USD} (any case) is the number
+// alone of the currency with that code.
+std::string RateOf(const Fields &fields, const std::string &code) {
+    if (code.size() != 3)
+        return {};
+    for (const auto &[k, v] : fields) {
+        if (v.size() > 4 && v[3] == ' ' && strncasecmp(v.c_str(), code.c_str(), 3) == 0) {
+            std::size_t end = v.find(' ', 4);
+            return v.substr(4, end == std::string::npos ? std::string::npos : end - 4);
+        }
+    }
+    return {};
+}
+
 std::string Placeholder(const std::string &placeholder, const InstanceView &view, std::time_t now, IconSet icons) {
     if (placeholder == "name")
         return view.name;
@@ -42,6 +58,8 @@ std::string Placeholder(const std::string &placeholder, const InstanceView &view
     if (key == "-")
         return {};
     const std::string *value = FieldValue(view.fields, key, step);
+    if (value == nullptr && view.module == "ratefeed")
+        return RateOf(view.fields, key);
     return value != nullptr ? *value : std::string();
 }
 
@@ -60,11 +78,12 @@ const std::string *FieldValue(const Fields &fields, const std::string &key, int 
     return nullptr;
 }
 
-std::string ExpandTemplate(const std::string &tmpl, const InstanceView &view, std::time_t now, IconSet icons,
-                           Escape escape) {
-    std::string out, literal;
+void ScanTemplate(const std::string &tmpl, const std::function<void(const std::string &)> &literalText,
+                  const std::function<void(const std::string &)> &placeholder) {
+    std::string literal;
     auto flushLiteral = [&] {
-        out += CleanText(literal, Controls::ToSpace);
+        if (!literal.empty())
+            literalText(literal);
         literal.clear();
     };
     for (std::size_t i = 0; i < tmpl.size();) {
@@ -89,9 +108,46 @@ std::string ExpandTemplate(const std::string &tmpl, const InstanceView &view, st
             continue;
         }
         flushLiteral();
-        out += escape(CleanText(Placeholder(tmpl.substr(i + 1, close - i - 1), view, now, icons), Controls::ToSpace));
+        placeholder(tmpl.substr(i + 1, close - i - 1));
         i = close + 1;
     }
     flushLiteral();
+}
+
+std::string ExpandTemplate(const std::string &tmpl, const InstanceView &view, std::time_t now, IconSet icons,
+                           Escape escape) {
+    std::string out;
+    bool noIcon = false; // the last placeholder was an {icon} that gave nothing
+    ScanTemplate(
+        tmpl,
+        [&](const std::string &literal) {
+            // "{icon} {Temperature}" without icons: no blank left for the icon
+            std::string text = CleanText(literal, Controls::ToSpace);
+            if (noIcon && !text.empty() && text.front() == ' ' && (out.empty() || out.back() == ' '))
+                text.erase(0, 1);
+            out += text;
+            noIcon = false;
+        },
+        [&](const std::string &placeholder) {
+            std::string value = Placeholder(placeholder, view, now, icons);
+            noIcon = value.empty() && placeholder.rfind("icon", 0) == 0;
+            out += escape(CleanText(value, Controls::ToSpace));
+        });
+    if (noIcon && !out.empty() && out.back() == ' ') // "{Temperature} {icon}"
+        out.pop_back();
     return out;
+}
+
+std::vector<std::string> TemplateFieldKeys(const std::string &tmpl) {
+    std::vector<std::string> keys;
+    ScanTemplate(
+        tmpl, [](const std::string &) {},
+        [&keys](const std::string &placeholder) {
+            std::string key;
+            int step;
+            SplitStep(placeholder, &key, &step);
+            if (key != "name" && key != "status" && key != "age" && key != "icon" && key != "-")
+                keys.push_back(key);
+        });
+    return keys;
 }

@@ -9,11 +9,15 @@
 //   {name}     the instance's name;  {status}  ok, waiting, stale, error
 //   {age}      how old the fields are;  {icon}, {icon@N}  see IconOf
 //   {-}        nothing, as a key that is absent
+//   {USD}      ratefeed: the rate alone of the currency of that code
+//              (a field of that key comes first)
 // Every value is cleaned to one line and escaped for the format.
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "output.h"
 #include "render.h"
@@ -24,3 +28,12 @@ std::string ExpandTemplate(const std::string &tmpl, const InstanceView &view, st
 // The value of key in step (0: the first anywhere, N: step N); nullptr
 // when absent.
 const std::string *FieldValue(const Fields &fields, const std::string &key, int step);
+
+// The template's pieces in order: each run of literal text (braces
+// undoubled, polybar tags whole) and each placeholder's inside.
+void ScanTemplate(const std::string &tmpl, const std::function<void(const std::string &)> &literal,
+                  const std::function<void(const std::string &)> &placeholder);
+
+// The field keys the template's placeholders name ("{Wind@2}" is Wind),
+// without {name}, {status}, {age}, {icon} and {-}.
+std::vector<std::string> TemplateFieldKeys(const std::string &tmpl);

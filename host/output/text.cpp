@@ -19,6 +19,10 @@ std::string RenderText(const RenderContext &context) {
             lines.emplace_back(HostText("status"), ErrorText(*view));
         else if (!Fresh(status))
             lines.emplace_back(HostText("error"), ErrorText(*view));
+        auto hint = context.settings.routeHints.find(view->module);
+        if (status != Status::Ok && status != Status::Waiting && hint != context.settings.routeHints.end() &&
+            IsConnectionError(view->error.substr(0, view->error.find(": "))))
+            lines.emplace_back(HostText("note"), hint->second);
         if (status == Status::Stale) {
             char stale[160];
             std::snprintf(stale, sizeof stale, HostText("the values below are %s old"),
@@ -40,7 +44,9 @@ std::string RenderText(const RenderContext &context) {
                 out += "  --\n";
                 continue;
             }
-            out += "  " + key + ":" + std::string(width - DisplayLength(key) + 1, ' ') + value + '\n';
+            std::string line = "  " + key + ":" + std::string(width - DisplayLength(key) + 1, ' ') + value;
+            line.erase(line.find_last_not_of(' ') + 1); // no blank at the end, also of an empty value
+            out += line + '\n';
         }
     }
     return out;

@@ -13,6 +13,7 @@
 
 #include "os2api.h"
 #include "run_loop.h"
+#include "translation.h"
 
 namespace {
 
@@ -45,13 +46,13 @@ bool OutputWriter::start(std::string *error) {
     action.sa_handler = Interrupted; // no SA_RESTART: the blocked write returns
     sigemptyset(&action.sa_mask);
     if (sigaction(kInterruptSignal, &action, nullptr) != 0) {
-        *error = "cannot prepare the output thread";
+        *error = HostText("cannot prepare the output thread");
         return false;
     }
     try {
         thread_ = std::thread(&OutputWriter::run, this);
     } catch (const std::system_error &) {
-        *error = "cannot start the output thread";
+        *error = HostText("cannot start the output thread");
         return false;
     }
     return true;

@@ -174,7 +174,7 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
     // until the process ends.
     auto board = std::make_unique<ViewBoard>(std::move(first));
     if (!board->ready())
-        return Fail(kExitHost, "cannot create the output's wake-up descriptor");
+        return Fail(kExitHost, HostText("cannot create the output's wake-up descriptor"));
     WorkerSettings workerSettings;
     workerSettings.cancel = cancel;
     workerSettings.prefs = settings.prefs;

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "retry_delays.h"
+#include "translation.h"
 
 class WorkerSet::Worker {
   public:
@@ -33,8 +34,10 @@ class WorkerSet::Worker {
         wanted_.notify_one();
     }
 
-    // What the next call is; false when the worker is to end.
-    bool next(bool *recreate);
+    // What the next call is; false when the worker is to end. *marked:
+    // a refresh was asked for since the last call (shown at once); *pending:
+    // one is still put off by the least gap after this call.
+    bool next(bool *recreate, bool *marked, bool *pending);
     void run();
     void markEnded() {
         {
@@ -61,30 +64,39 @@ class WorkerSet::Worker {
     std::optional<Clock::time_point> lastRecreate_;
 };
 
-bool WorkerSet::Worker::next(bool *recreate) {
+bool WorkerSet::Worker::next(bool *recreate, bool *marked, bool *pending) {
     const auto gap = set_.settings_.second * kLeastRecreateGap.count();
     std::unique_lock<std::mutex> lock(mutex_);
+    *marked = false;
     for (;;) {
         if (stopping_)
             return false;
         Clock::time_point now = Clock::now();
         if (refresh_ || (retryAt_ && now >= *retryAt_)) {
+            *marked = *marked || refresh_;
             refreshDue_ = refreshDue_ || refresh_;
             refresh_ = false;
             if (lastRecreate_ && now < *lastRecreate_ + gap) {
                 retryAt_ = *lastRecreate_ + gap; // too soon after the last one: then
+                if (*marked) {
+                    *recreate = false;
+                    *pending = true;
+                    return true; // the mark first, the refresh when the gap allows
+                }
             } else {
                 retryAt_.reset();
                 refreshDue_ = false;
                 lastRecreate_ = now;
                 asked_ = false;
                 *recreate = true;
+                *pending = false;
                 return true;
             }
         }
         if (asked_) {
             asked_ = false;
             *recreate = false;
+            *pending = refreshDue_;
             return true;
         }
         if (retryAt_)
@@ -100,7 +112,16 @@ void WorkerSet::Worker::run() {
     InstanceView view = instances.firstView(index_);
     unsigned failures = 0; // in a row
     bool recreate = false;
-    while (next(&recreate)) {
+    bool marked = false;
+    bool pending = false;
+    while (next(&recreate, &marked, &pending)) {
+        if (marked && !view.refreshing) { // the click is seen at once
+            view.refreshing = true;
+            set_.board_.publish(index_, view);
+        }
+        if (marked && !recreate)
+            continue; // put off by the least gap: next() brings it then
+        view.refreshing = pending; // the mark stays until the refresh itself ran
         UpdateOutcome outcome;
         std::string refusal;
         if (settings.kept != nullptr)
@@ -141,7 +162,7 @@ bool WorkerSet::start(std::string *error) {
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         workers_.push_back(std::make_unique<Worker>(*this, i));
         if (!workers_.back()->start()) {
-            *error = "cannot start a thread for [" + workers_.back()->name() + "]";
+            *error = Printed(HostText("cannot start a thread for [%s]"), workers_.back()->name().c_str());
             return false;
         }
     }

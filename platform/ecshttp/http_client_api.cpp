@@ -8,6 +8,7 @@
 #include "field_list_table.h"
 #include "handle_table.h"
 #include "cached_exchange.h"
+#include "last_host.h"
 
 namespace {
 
@@ -35,6 +36,13 @@ template <typename Body> uint32_t WithConnection(uint32_t handle, Body body) {
 }
 
 } // namespace
+
+ECSHTTP_API uint32_t HTTPClntLastHost(char *buffer, uint32_t size) {
+    if (buffer == nullptr || size == 0)
+        return HTTP_INTERNAL;
+    ecshttp::CopyLastHost(buffer, size);
+    return HTTP_OK;
+}
 
 // flags (33 by convention) carries no options in this implementation.
 ECSHTTP_API uint32_t HTTPClntOpen(const char *url, uint32_t *connection, uint32_t /*flags*/, uint32_t headers) {

@@ -12,6 +12,7 @@
 #include "ascii.h"
 #include "ecshttp.h"
 #include "error_mapping.h"
+#include "last_host.h"
 #include "request_headers.h"
 #include "sized_text.h"
 #include "url_check.h"
@@ -75,9 +76,10 @@ uint32_t HttpConnection::open(const char *url, const std::vector<Field> *headers
 }
 
 uint32_t HttpConnection::start(const char *url, const std::vector<Field> *headers, const ConnectionSettings &settings) {
-    std::string host;
-    if (uint32_t rc = CheckUrl(url, &host); rc != HTTP_OK)
+    std::string host, port;
+    if (uint32_t rc = CheckUrl(url, &host, &port); rc != HTTP_OK)
         return rc;
+    NoteLastHost(host, port);
     if (uint32_t rc = BuildRequestHeaders(headers ? *headers : std::vector<Field>{}, &headers_); rc != HTTP_OK)
         return rc;
     if (!CurlReady())

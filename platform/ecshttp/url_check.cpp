@@ -46,7 +46,7 @@ CurlText Part(CURLU *url, CURLUPart part, CURLUcode *rc) {
 
 } // namespace
 
-uint32_t CheckUrl(const char *url, std::string *host) {
+uint32_t CheckUrl(const char *url, std::string *host, std::string *port) {
     if (url == nullptr || url[0] == '\0')
         return HTTP_BAD_URL;
     UrlHandle parsed(curl_url());
@@ -70,11 +70,13 @@ uint32_t CheckUrl(const char *url, std::string *host) {
     if (name.get()[0] == '\0')
         return HTTP_BAD_HOST;
 
-    CurlText port = Part(parsed.get(), CURLUPART_PORT, &rc);
-    if (rc == CURLUE_OK && std::string_view(port.get()) == "0")
+    CurlText portText = Part(parsed.get(), CURLUPART_PORT, &rc);
+    if (rc == CURLUE_OK && std::string_view(portText.get()) == "0")
         return HTTP_BAD_PORT;
     if (rc != CURLUE_OK && rc != CURLUE_NO_PORT)
         return ParseResult(rc);
+    if (port != nullptr)
+        *port = rc == CURLUE_OK ? portText.get() : "";
 
     host->clear();
     for (const char *c = name.get(); *c != '\0'; ++c)

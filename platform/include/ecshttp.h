@@ -129,6 +129,11 @@ uint32_t HTTPClntForgetCache(const char *folder, const char *tag);
  * may read it. path names the file. */
 typedef void (*HTTPCacheWarning)(uint32_t reason, const char *path);
 uint32_t HTTPClntSetCacheWarning(HTTPCacheWarning callback);
+/* The host of the calling thread's last HTTPClntOpen whose address was
+ * valid, with ":PORT" when the address names a port, into buffer (cut to
+ * size, terminated); "" before any. Returns 0, or HTTP_INTERNAL for a
+ * null buffer or a size of 0. */
+uint32_t HTTPClntLastHost(char *buffer, uint32_t size);
 
 #ifdef __cplusplus
 }

@@ -163,9 +163,13 @@ TEST_F(Bars, ColorOkColoursAHealthyInstance) {
 TEST_F(GoodAndBroken, ARefusedConnectionReadsInRussian) {
     std::vector<std::string> russian = {"LANGUAGE=ru", "LC_ALL=C.UTF-8"};
     std::vector<std::string> environment = Overridden(env(), russian);
-    environment.push_back("SIXCAST_HOST=127.0.0.1:" + std::to_string(loopback::unusedPort()));
+    std::string port = std::to_string(loopback::unusedPort());
+    environment.push_back("SIXCAST_HOST=127.0.0.1:" + port);
     HostRun text = RunInfohost({"--once", "sixcast", "rp5.id=27612"}, environment);
-    EXPECT_NE(text.out.find("  ошибка: В соединении отказано\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  ошибка:     В соединении отказано: 127.0.0.1:" + port + "\n"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  примечание: SIXCAST_HOST=127.0.0.1:" + port + " направляет sixcast"), std::string::npos)
+        << text.out;
     HostRun bar = RunInfohost({"--once", "--format", "polybar", "sixcast", "rp5.id=27612"}, environment);
     EXPECT_NE(bar.out.find("sixcast: В соединении отказано"), std::string::npos) << bar.out;
 }

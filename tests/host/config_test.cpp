@@ -3,8 +3,12 @@
 // "settings" prints what the modules keep without touching the file.
 #include <string>
 
-#include <unistd.h>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +36,7 @@ TEST_P(ConfigErrors, NameTheFileAndTheLine) {
     const ConfigError &c = GetParam();
     std::string text = c.file;
     if (std::size_t at = text.find("LONGLINE"); at != std::string::npos)
-        text.replace(at, 8, std::string(300, 'x'));
+        text.replace(at, 8, std::string(64 * 1024, 'x'));
     fs::path file = config(text);
     HostRun run = RunInfohost({"--once", "--config", file.string()}, env());
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
@@ -114,6 +118,22 @@ const ConfigError kConfigErrors[] = {
      "3: [uuee] ICAO = 'UUE': obsfeed refused it"},
     {"ValueStartingWithAHashIsNoComment", "[display]\ncolor-error = #aa0000 ; dark red\ncolor-stale = #abc # short\n", 2,
      "3: color-stale = '#abc' is not a colour #rrggbb"},
+    {"DisplayKeyMisspelt", "[display]\nuntis = C\n", 2,
+     "2: [display] has no key 'untis'; did you mean 'units'? (known: 'units', 'suffix', 'color-ok', 'color-stale', "
+     "'color-error', 'color-alert', 'tooltip-lines', 'icons', 'wind', 'pressure', 'notify')"},
+    {"NetworkKeyMisspelt", "[network]\nproxi = http://p:1\n", 2, "2: [network] has no key 'proxi'; did you mean 'proxy'?"},
+    {"UnknownKeyFarFromAny", "[network]\nretries = 3\n", 2,
+     "2: [network] has no key 'retries' (known: 'proxy', 'connect-timeout', 'stall-timeout', 'deadline')"},
+    {"DisplaySectionMisspelt", "[dispaly]\nunits = C\n", 2, "1: [dispaly] names no module; did you mean [display]?"},
+    {"NetworkSectionMisspelt", "[netwrok]\nproxy = http://p:1\n", 2, "1: [netwrok] names no module; did you mean [network]?"},
+    {"SectionTwiceInAnotherCase", "[Berlin]\nmodule = obsfeed\n[berlin]\nmodule = obsfeed\n", 2,
+     "3: [berlin] appears twice (section names compare regardless of case)"},
+    {"QuoteLeftOpen", "[a]\nmodule = obsfeed\ntemplate = \"{Temperature} ; x\n", 2,
+     "3: the value's opening double quote is never closed on its line"},
+    {"TextAfterTheClosingQuote", "[a]\nmodule = obsfeed\ntemplate = \"{Temperature}\" x\n", 2,
+     "3: text follows the value's closing double quote (only a comment may)"},
+    {"QuotedValueKeepsItsBlanksAndMarks", "[uuee]\nmodule = obsfeed\nICAO = \" UU ;EE\" ; a comment\n", 3,
+     "3: [uuee] ICAO = ' UU ;EE': obsfeed refused it"},
     {"HashWithoutABlankIsPartOfTheValue", "[uuee]\nmodule = obsfeed\nICAO = UUEE#1\n", 3,
      "3: [uuee] ICAO = 'UUEE#1': obsfeed refused it"},
 };
@@ -141,8 +161,9 @@ TEST_P(CheckedFiles, SayWhatTheyAre) {
     HostRun run = RunInfohost({"check", "--config", file.string()}, env());
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     std::string err = c.err;
-    err.replace(err.find("FILE"), 4, file.string());
-    EXPECT_EQ(run.err, err + "\n");
+    if (std::size_t at = err.find("FILE"); at != std::string::npos)
+        err = err.replace(at, 4, file.string()) + "\n";
+    EXPECT_EQ(run.err, err);
     EXPECT_EQ(run.out, c.exitCode == 0 ? "1 instance ready\nreplies are shared for 300 s ([network] share)\n" : "");
 }
 
@@ -161,12 +182,49 @@ const CheckCase kCheckCases[] = {
      "(write it in UTF-8)"},
     {"UnknownKeyOfAKnownModule", "[uuee]\nmodule = obsfeed\nICAO = UUEE\nrp5.id = 1\n", 0,
      "infohost: warning: FILE:4: [uuee] obsfeed does not read 'rp5.id' (ICAO: the four-letter station code)"},
+    {"CommentCutATemplate", "[uuee]\nmodule = obsfeed\nICAO = UUEE\ntemplate = {Temperature} ; {Wind}\n", 0,
+     "infohost: warning: FILE:4: [uuee] template is cut at a comment mark (' ;' or ' #'); put it in double quotes "
+     "to keep it whole"},
+    {"CurrencyCodeTooLong", "[r]\nmodule = ratefeed\ncbr.list = usd,euro\n", 0,
+     "infohost: warning: FILE:3: [r] cbr.list: 'EURO' is longer than a code; ratefeed reads 'EUR'"},
+    {"CurrencyCodesBeyondTwenty",
+     "[r]\nmodule = ratefeed\ncbr.list = a1 a2 a3 a4 a5 a6 a7 a8 a9 b1 b2 b3 b4 b5 b6 b7 b8 b9 c1 c2;c3\n", 0,
+     "infohost: warning: FILE:3: [r] cbr.list: ratefeed reads the first 20 codes and leaves out C3"},
+    {"LineOf64KiB", "[uuee]\nmodule = obsfeed\nICAO = UUEE\n; " + std::string(64 * 1024 - 2, 'x') + "\n", 0, ""},
     {"NotIniSyntax", "[a]\nmodule = obsfeed\nICAO = UUEE\nthis is nothing\n", 2,
      "infohost: FILE:4: not a [section], a key = value line or a comment"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckedFiles, testing::ValuesIn(kCheckCases),
                          [](const testing::TestParamInfo<CheckCase> &info) { return info.param.name; });
+
+// A pipe can be read only once: nothing of it may be lost to a look at
+// its first bytes.
+TEST_F(Config, AFileFromAPipeIsReadWhole) {
+    fs::path fifo = dir / "config.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        int fd = open(fifo.c_str(), O_WRONLY);
+        if (fd < 0)
+            return;
+        const std::string text = "[uuee]\nmodule = obsfeed\nICAO = UUEE\n";
+        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+    });
+    HostRun run = RunInfohost({"check", "--config", fifo.string()}, env());
+    writer.join();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "1 instance ready\nreplies are shared for 300 s ([network] share)\n");
+}
+
+// The file's template reaches the bar as written between its quotes,
+// like the command line's.
+TEST_F(Config, AQuotedTemplateKeepsItsSemicolon) {
+    fs::path file = config("[fake]\nmodule = " FAKE_FEED "\ntest.value = 1\ntemplate = \"{name} ; {name} # x\"\n");
+    HostRun run = RunInfohost({"--once", "--format", "i3blocks", "--config", file.string()}, env());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).at(0), "fake: fake ; fake # x") << run.out;
+}
 
 TEST_F(Config, ADirectoryIsNamedAsOne) {
     HostRun run = RunInfohost({"check", "--config", dir.string()}, env());
@@ -270,6 +328,18 @@ TEST_F(Config, TheDefaultFileIsFoundUnderXdgConfigHome) {
     EXPECT_NE(run.err.find("config.ini:3: [denver] ICAO = 'no': obsfeed refused it"), std::string::npos) << run.err;
 }
 
+// A template that needs its quotes keeps them in what settings prints, so
+// the printed file reads back as the same.
+TEST_F(Config, SettingsQuotesAValueThatNeedsIt) {
+    fs::path file = config("[t]\nmodule = obsfeed\nICAO = UUEE\ntemplate = \" {Temperature} ; #x\"\n");
+    HostRun run = RunInfohost({"settings", "--config", file.string()}, env());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("\ntemplate = \" {Temperature} ; #x\"\n"), std::string::npos) << run.out;
+    fs::path again = dir / "again.ini";
+    WriteFile(again, run.out);
+    EXPECT_EQ(RunInfohost({"settings", "--config", again.string()}, env()).out, run.out);
+}
+
 TEST_F(Config, SettingsPrintsWhatTheModulesKeepAndLeavesTheFileAlone) {
     std::string text = "[display]\nunits = F\nsuffix = dF\n\n[network]\nstall-timeout = 20\nshare = 0\n\n"
                        "[moscow]\nmodule = sixcast\nrp5.id = 0027612\n\n"
@@ -279,7 +349,7 @@ TEST_F(Config, SettingsPrintsWhatTheModulesKeepAndLeavesTheFileAlone) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "[display]\nunits = F\nsuffix = dF\n"
                        "; color-ok: none given, a healthy instance keeps the bar's colour\n"
-                       "color-stale = #e5c07b\ncolor-error = #ff6b6b\ncolor-alert = #ff6b6b\ntooltip-lines = 30\n"
+                       "color-stale = #e5c07b\ncolor-error = #ff6b6b\ncolor-alert = #ff6b6b\ntooltip-lines = 40\n"
                        "icons = unicode\nnotify = none\n\n"
                        "[network]\n; proxy: none given, the environment's http_proxy applies\n"
                        "connect-timeout = 30\nstall-timeout = 20\ndeadline = 120\nshare = 0\n\n"

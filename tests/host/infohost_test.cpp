@@ -420,7 +420,7 @@ const FailureCase kFailures[] = {
     {"CelsiusAndFahrenheit", {"-c", "-f", FAKE_FEED, "test.value=1"}, {}, 2,
      "-c (--celsius) and -f (--fahrenheit) contradict each other", ""},
     {"StoreWithoutOnce", {"--store", FAKE_FEED, "test.value=1"}, {}, 2, "--store prints the settings after a --once round", ""},
-    {"ExampleOfAnUnknownBar", {"example", "dzen"}, {}, 2, "no example for 'dzen': infohost example waybar|i3bar", ""},
+    {"ExampleOfAnUnknownBar", {"example", "dzen"}, {}, 2, "no example for 'dzen' (known: waybar, i3bar, i3blocks, polybar, conky)", ""},
     {"ExampleWithoutABar", {"example"}, {}, 2, "example needs a bar", ""},
     {"OverrideIsAUrl", {"--once", "obsfeed", "ICAO=KDEN"}, {"OBSFEED_HOST=http://127.0.0.1/"}, 2,
      "OBSFEED_HOST='http://127.0.0.1/' is not HOST or HOST:PORT", ""},
@@ -453,9 +453,16 @@ TEST_F(Infohost, ATimeLocaleThatIsNotInstalledIsAWarning) {
 }
 
 TEST_F(Infohost, HelpAndVersion) {
-    HostRun help = RunInfohost({"--help"}, env());
+    HostRun brief = RunInfohost({"--help"}, env());
+    EXPECT_EQ(brief.exitCode, 0);
+    EXPECT_LE(Lines(brief.out).size(), 40u) << "one screen";
+    for (const char *part : {"Usage: infohost", "Commands:", "Options:", "infohost help all", "man infohost"})
+        EXPECT_NE(brief.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(RunInfohost({"help"}, env()).out, brief.out);
+    HostRun help = RunInfohost({"help", "all"}, env());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: infohost [run] [OPTIONS]\n", 0), 0u) << help.out.substr(0, 80);
+    EXPECT_NE(help.out.find("Environment: LANGUAGE"), std::string::npos);
     for (const char *part : {"Commands:", "Options:", "The configuration file", "Status bars:", "Exit status:", "Examples:"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     EXPECT_EQ(help.out.find("ordinal"), std::string::npos) << "the manual speaks the user's terms";
@@ -529,7 +536,8 @@ class InfohostExample : public Infohost {
 TEST_F(InfohostExample, WaybarIsJsonWithExecAndReturnType) {
     HostRun run = example("waybar");
     // The members of waybar's configuration object; it reads comments.
-    nlohmann::json object = nlohmann::json::parse("{" + run.out + "}", nullptr, false, true);
+    std::string members = run.out.substr(0, run.out.find("\n/* ~/.config/waybar/style.css")); // the CSS follows
+    nlohmann::json object = nlohmann::json::parse("{" + members + "}", nullptr, false, true);
     ASSERT_FALSE(object.is_discarded()) << run.out;
     ASSERT_EQ(object.size(), 2u) << run.out;
     EXPECT_EQ(object["custom/uuee"]["exec"],
@@ -558,14 +566,19 @@ TEST_P(InfohostExamples, RunThisProgramTheBarsWay) {
 
 const ExampleCase kExamples[] = {
     {"i3bar", "bar {\n    status_command exec RUN --format i3bar\n}\n"}, // every instance in one bar
-    {"i3blocks", "[uuee]\ncommand=exec RUN --format i3blocks --instance uuee\ninterval=persist\n\n"
-                 "[moscow]\ncommand=exec RUN --format i3blocks --instance moscow\ninterval=persist\n"},
+    {"i3blocks", "[uuee]\ncommand=exec RUN --format i3blocks --instance uuee\nformat=json\ninterval=persist\n\n"
+                 "[moscow]\ncommand=exec RUN --format i3blocks --instance moscow\nformat=json\ninterval=persist\n"},
     {"polybar", "[module/uuee]\ntype = custom/script\nexec = RUN --format polybar --instance uuee\ntail = true\n"},
-    {"conky", "conky.text = [[\n${execi 900 RUN --once --instance uuee}\n${execi 900 RUN --once --instance moscow}\n]]\n"},
+    {"polybar", ";   font-1 = Symbola:size=10;2\n"}, // polybar draws symbols only from fonts it is given
+    {"conky", "conky.text = [[\n${texeci 900 RUN --once --instance uuee}\n${texeci 900 RUN --once --instance moscow}\n]]\n"},
+    {"waybar", "#custom-uuee { padding: 0 8px; margin: 0 4px; }\n"}, // waybar's own style sets modules touching
+    {"waybar", "#custom-moscow.stale { color: #e5c07b; }\n#custom-moscow.error { color: #ff6b6b; }\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bars, InfohostExamples, testing::ValuesIn(kExamples),
-                         [](const testing::TestParamInfo<ExampleCase> &info) { return info.param.bar; });
+                         [](const testing::TestParamInfo<ExampleCase> &info) {
+                             return std::string(info.param.bar) + std::to_string(info.index);
+                         });
 
 TEST_F(InfohostExample, WithoutAConfigurationItSaysNameAndQuotesForTheShell) {
     HostRun run = RunInfohost({"example", "i3blocks", "--instance", "it's"}, env());

@@ -80,8 +80,8 @@ struct RestartCase {
 const RestartCase kRestarts[] = {
     {"Text", "text", 1, "stale:"},
     {"Waybar", "waybar", 1, "\"alt\":\"stale\""},
-    {"I3bar", "i3bar", 1, "(stale, 0 min: Connection refused)"},
-    {"I3blocks", "i3blocks", 33, "(stale, 0 min: Connection refused)"},
+    {"I3bar", "i3bar", 1, "(stale, 0 min: Connection refused: 127.0.0.1:"},
+    {"I3blocks", "i3blocks", 33, "(stale, 0 min: Connection refused: 127.0.0.1:"},
 };
 
 class Restart : public Kept, public testing::WithParamInterface<RestartCase> {};

@@ -141,13 +141,39 @@ TEST(Icons, CloudCoverWhenNothingFalls) {
     }
 }
 
-TEST(Icons, RatefeedGivesTheSymbolOfItsFirstCurrency) {
+TEST(Icons, RatefeedGivesTheSymbolOfEachCurrency) {
     InstanceView rates;
     rates.module = "ratefeed";
     rates.fields = {{"Euro", "EUR 91,6850 rub"}, {"US Dollar", "USD 78,7384 rub"}};
     EXPECT_EQ(IconOf(rates, 0, IconSet::Unicode), "\u20AC");
+    EXPECT_EQ(IconOf(rates, 2, IconSet::Unicode), "$") << "step N is the Nth currency";
+    EXPECT_EQ(IconOf(rates, 3, IconSet::Unicode), "");
     rates.fields = {{"Swiss Franc", "CHF 90,1 rub"}};
     EXPECT_EQ(IconOf(rates, 0, IconSet::Unicode), "") << "no symbol of its own";
+}
+
+// Without icons, an {icon} leaves no blank of its own behind.
+TEST(Template, NoIconLeavesNoDoubleBlank) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"{icon} {Temperature}", "[-6C]"},
+        {"{Time} {icon} {Temperature}", "[09:00] [-6C]"},
+        {"{Temperature} {icon}", "[-6C]"},
+        {"{Time}  {Temperature}", "[09:00]  [-6C]"}, // the user's own blanks stay
+    };
+    auto raw = [](const std::string &text) { return text.empty() ? text : "[" + text + "]"; };
+    for (const auto &[tmpl, expected] : cases)
+        EXPECT_EQ(ExpandTemplate(tmpl, Forecast(), 1000, IconSet::None, raw), expected) << tmpl;
+}
+
+// A currency's code gives its rate alone; a field of that very key wins.
+TEST(Template, RatefeedCodeGivesTheNumber) {
+    InstanceView rates;
+    rates.module = "ratefeed";
+    rates.fields = {{"US Dollar", "USD 78,7384 rub"}, {"100 Japanese Yen", "JPY 50,4376"}, {"XAU", "unlisted"}};
+    EXPECT_EQ(ExpandTemplate("{USD} {jpy} {EUR} {XAU} {US Dollar}", rates, 0, IconSet::Unicode, Marked),
+              "[78,7384] [50,4376] [] [unlisted] [USD 78,7384 rub]");
+    rates.module = "sixcast";
+    EXPECT_EQ(ExpandTemplate("{USD}", rates, 0, IconSet::Unicode, Marked), "[]") << "only ratefeed's values";
 }
 
 TEST(Tooltip, SeparatesStepsLeavesOutEmptyFieldsAndTrimsBlanks) {

@@ -67,7 +67,8 @@ TEST_P(OutputFormat, MatchesGolden) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     HostRun run = RunInfohost(args, envFor(forecasts, &reports));
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    for (const std::string &line : Lines(run.err)) // only the template's keys that no field has
+        EXPECT_EQ(line.rfind("infohost: warning: --template: [moscow] the template's {", 0), 0u) << line;
 
     std::string golden = loopback::fixturePath(std::string("host/") + c.golden);
     if (std::getenv("INFOHOST_WRITE_GOLDEN") != nullptr)
@@ -207,7 +208,9 @@ const StaleCase kStaleCases[] = {
     {"I3bar", "i3bar",
      "\"full_text\":\"fake_feed: kept (stale, 0 min: Host not found)\",\"short_text\":\"kept (stale, 0 min: Host not "
      "found)\",\"color\":\"#e5c07b\",\"separator\""},
-    {"I3blocks", "i3blocks", "fake_feed: kept (stale, 0 min: Host not found)\n"},
+    {"I3blocks", "i3blocks",
+     "{\"full_text\":\"fake_feed: kept (stale, 0 min: Host not found)\",\"short_text\":\"fake_feed: kept (stale, 0 "
+     "min: Host not found)\",\"color\":\"#e5c07b\"}\n"}, // a persistent block's JSON line carries the colour
     {"Polybar", "polybar", "%{F#e5c07b}fake_feed: kept (stale, 0 min: Host not found)%{F-}\n"},
 };
 
@@ -285,7 +288,8 @@ TEST_F(Output, TheDeadlineOfTheConfigurationEndsADrip) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     std::vector<json> objects = JsonLines(run.out);
     ASSERT_EQ(objects.size(), 1u) << run.out;
-    EXPECT_EQ(objects[0]["error"], "Connection time out");
+    EXPECT_EQ(objects[0]["error"], "Connection time out: 127.0.0.1:" + std::to_string(server.port()))
+        << "the host it was asked of follows";
 }
 
 TEST_F(Output, TheProxyOfTheConfigurationCarriesTheRequest) {

@@ -132,6 +132,32 @@ TEST_F(Run, ARefreshPutOffIsKeptThroughTheRoundsBetween) {
     EXPECT_EQ(host.finish().exitCode, 0);
 }
 
+// A refresh put off by the least gap is seen at once: the bar's text gains
+// a mark until the refresh itself has run (a click takes the same way).
+TEST_F(Run, ARefreshPutOffIsMarkedAtOnce) {
+    std::vector<std::string> environment = env();
+    environment.push_back("INFOHOST_TEST_RETRY_SECOND_MS=200"); // a gap of 3 s
+    HostProcess host({"--format", "polybar", FAKE_FEED, "test.value=1"}, environment);
+    ASSERT_TRUE(host.readUntil("\n")) << host.output();
+    host.signal(SIGUSR1); // carried out at once
+    ASSERT_TRUE(testwait::Eventually([&] { return Inits(trace()) == 2; })) << ReadFile(trace());
+    host.readSome(300); // its output
+    std::size_t seen = host.output().size();
+    host.signal(SIGUSR1); // within the gap: put off
+    EXPECT_TRUE(testwait::Eventually([&] {
+        host.readSome(50);
+        return host.output().find("(refreshing)", seen) != std::string::npos;
+    })) << "no sign of the refresh: " << host.output().substr(seen);
+    EXPECT_EQ(Inits(trace()), 2) << "not carried out yet";
+    EXPECT_TRUE(testwait::Eventually([&] { return Inits(trace()) == 3; })) << "carried out when the gap allows";
+    host.signal(SIGTERM);
+    HostRun run = host.finish();
+    EXPECT_EQ(run.exitCode, 0);
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().find("(refreshing)"), std::string::npos) << "the mark goes once it ran: " << run.out;
+}
+
 // Three reports arrive while a fourth service holds its connection open
 // without a word: the bar shows them at once, the silent one as waiting.
 TEST_F(Run, AServiceThatNeverAnswersHoldsUpOnlyItsOwnInstance) {

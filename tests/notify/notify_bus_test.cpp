@@ -103,13 +103,13 @@ TEST(NotifyBus, AnInstanceThatFailsOnce) {
     ASSERT_TRUE(bus.ready());
     std::string config = WriteConfig(bus.folder(), "[display]\nnotify = error, alert\n\n[rates]\nmodule = "
                                                    "ratefeed\ncbr.list = USD\n");
+    std::string port = std::to_string(loopback::unusedPort());
     HostProcess host({"--config", config, "--once"},
-                     {bus.environment(), "RATEFEED_HOST=127.0.0.1:" + std::to_string(loopback::unusedPort()),
-                      "LC_ALL=C.UTF-8", "LANGUAGE="});
+                     {bus.environment(), "RATEFEED_HOST=127.0.0.1:" + port, "LC_ALL=C.UTF-8", "LANGUAGE="});
     HostRun run = host.finish();
     EXPECT_NE(run.exitCode, 0);
     EXPECT_EQ(bus.calls(), std::vector<std::string>{"infohost: rates|dialog-error|rates: the download failed|"
-                                                    "Connection refused|1"});
+                                                    "Connection refused: 127.0.0.1:" + port + "|1"});
 }
 
 // No bus at the address, none in the runtime folder: one warning at the

@@ -21,6 +21,26 @@ TEST(RatefeedInfohost, PrintsTheSelectedRates) {
     EXPECT_EQ(server.connections(), 1);
 }
 
+// The codes as a person writes them: any case, commas between; a code
+// the bank does not list is named, and {USD} is the rate alone.
+TEST(RatefeedInfohost, CodesInAnyCaseWithCommas) {
+    loopback::Server server{loopback::Script{
+        loopback::Step::send(loopback::response(200, "OK", loopback::fixture("ratefeed/XML_daily_eng.asp"))),
+        loopback::Step::send(loopback::response(200, "OK", loopback::fixture("ratefeed/XML_daily_eng.asp")))}};
+    std::vector<std::string> env = {"RATEFEED_HOST=127.0.0.1:" + std::to_string(server.port())};
+    HostRun run = RunInfohost({"--once", "ratefeed", "cbr.list=usd,eur;xyz"}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "ratefeed\n  US Dollar: USD 78,7384 rub\n  Euro:      EUR 91,6850 rub\n"
+                       "  XYZ:       not in the bank's list\n");
+    HostRun bar = RunInfohost({"--once", "--format", "i3blocks", "--template", "{USD} {icon@2}", "ratefeed",
+                               "cbr.list=eur usd"},
+                              env);
+    // The short text: the dollar's rate by its code, the symbol of the
+    // second currency in the document's order (the euro).
+    std::size_t second = bar.out.find('\n') + 1;
+    EXPECT_EQ(bar.out.substr(second, bar.out.find('\n', second) - second), "78,7384 \u20AC") << bar.out;
+}
+
 // A nominal-1 currency without a name has the empty key; the host still
 // shows its value in every format that lists fields.
 TEST(RatefeedInfohost, ShowsTheCurrencyWithoutAName) {

@@ -80,8 +80,10 @@ TEST_F(RatefeedModule, DownloadsTheSelectedRates) {
     EXPECT_EQ(module.Update(instance(), cancel.handle()), 1u);
     EXPECT_EQ(Result(), (Fields{{"US Dollar", "USD 78,7384 RUB"},
                                 {"Euro (EUR)", "EUR 91,6850 RUB"},
-                                {"100 Japanese Yen", "JPY 50,4376 RUB"}}));
-    EXPECT_EQ(Result().size(), 3u) << "GetResult does not empty the list";
+                                {"100 Japanese Yen", "JPY 50,4376 RUB"},
+                                {"usd", "not in the bank's list"},
+                                {"XAU", "not in the bank's list"}}));
+    EXPECT_EQ(Result().size(), 5u) << "GetResult does not empty the list";
     EXPECT_EQ(module.Update(instance(), cancel.handle()), 0u) << "the next download is an hour away";
 
     std::vector<std::string> requests = server.requests();

@@ -180,16 +180,24 @@ TEST_F(RatesReader, EveryCurrencyInDocumentOrderWhenNoneIsSelected) {
               (Fields{{"US Dollar", "USD 1 rub"}, {"China Yuan", "CNY 2 rub"}}));
 }
 
-TEST_F(RatesReader, SelectsExactCodesInDocumentOrder) {
+TEST_F(RatesReader, SelectsExactCodesInDocumentOrderThenNamesTheUnlisted) {
     Select({"JPY", "usd", "EUR", "XAU"});
     EXPECT_EQ(Read(Document(Valute("USD", "1", "US Dollar", "1") + Valute("EUR", "1", "Euro", "2") +
                             Valute("CNY", "1", "China Yuan", "3") + Valute("JPY", "100", "Japanese Yen", "4"))),
-              (Fields{{"Euro", "EUR 2 rub"}, {"100 Japanese Yen", "JPY 4 rub"}}));
+              (Fields{{"Euro", "EUR 2 rub"},
+                      {"100 Japanese Yen", "JPY 4 rub"},
+                      {"usd", "not in the bank's list"},
+                      {"XAU", "not in the bank's list"}}));
 }
 
-TEST_F(RatesReader, NoSelectedCodeInTheDocumentLeavesTheListEmpty) {
+// A code the bank does not list is named as such, in the host's words;
+// a document without currencies says nothing about any code.
+TEST_F(RatesReader, ACodeTheDocumentLacksIsNamed) {
+    gTranslator.known["not in the bank's list"] = "unlisted";
     Select({"XAU", "usd"});
-    EXPECT_EQ(Read(Document(Valute("USD", "1", "US Dollar", "1"))), Fields{});
+    EXPECT_EQ(Read(Document("")), Fields{});
+    EXPECT_EQ(Read(Document(Valute("USD", "1", "US Dollar", "1"))),
+              (Fields{{"XAU", "unlisted"}, {"usd", "unlisted"}}));
 }
 
 TEST_F(RatesReader, AsksForEveryNameOnceWithTheRoomBehindTheNominal) {

@@ -63,6 +63,28 @@ TEST_P(InfohostInLanguage, ShowsTheLanguagesWords) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, InfohostInLanguage, testing::ValuesIn(kLanguageCases),
                          [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.language; });
+// The host's own messages under LANGUAGE=ru: each mistake's line in
+// Russian, the names in it as they stand.
+TEST(InfohostLanguage, MessagesInRussian) {
+    const std::vector<std::string> russian = {"LANGUAGE=ru", "LC_ALL=C.UTF-8", "XDG_CONFIG_HOME=/nonexistent"};
+    const std::pair<std::vector<std::string>, const char *> cases[] = {
+        {{"--bogus"}, "infohost: неизвестный параметр --bogus (см. infohost --help)\n"},
+        {{"--fromat", "json"}, "infohost: неизвестный параметр --fromat; может быть, имелось в виду --format? (см. "
+                               "infohost --help)\n"},
+        {{"--interval"}, "infohost: параметру --interval нужно значение (см. infohost --help)\n"},
+        {{"example", "wayabr"}, "infohost: для 'wayabr' примера нет; может быть, имелось в виду waybar? (известны: "
+                                "waybar, i3bar, i3blocks, polybar, conky) (см. infohost --help)\n"},
+        {{"--once", "meteocast", "place=Berlin", "days=9"},
+         "infohost: командная строка: [meteocast] days = '9': meteocast не принимает это значение (число дней прогноза "
+         "от 1 до 7)\n"},
+    };
+    for (const auto &[args, err] : cases) {
+        HostRun run = RunInfohost(args, russian);
+        EXPECT_EQ(run.err, err) << args.front();
+    }
+    HostRun help = RunInfohost({"--help"}, russian);
+    EXPECT_EQ(help.out.rfind("Вызов: infohost", 0), 0u) << help.out.substr(0, 80);
+}
 
 // The user's usual settings, none asking for a language.
 const std::vector<std::vector<std::string>> kEnglishEnvironments = {

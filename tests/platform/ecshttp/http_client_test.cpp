@@ -406,6 +406,24 @@ TEST_F(HttpClient, NameUnderInvalidIsNotFound) {
     }
 }
 
+// The host of this thread's last open, with the port the address names,
+// for a caller that names it beside a failure; another thread's is its own.
+TEST_F(HttpClient, LastHostIsTheCallingThreads) {
+    char host[64] = "x";
+    std::thread([&host] { EXPECT_EQ(HTTPClntLastHost(host, sizeof host), 0u); }).join();
+    EXPECT_STREQ(host, "") << "a thread that opened nothing";
+    Fetch("http://Weather.invalid:8080/xml.php");
+    ASSERT_EQ(HTTPClntLastHost(host, sizeof host), 0u);
+    EXPECT_STREQ(host, "weather.invalid:8080");
+    Fetch("https://station.invalid/");
+    ASSERT_EQ(HTTPClntLastHost(host, 8), 0u);
+    EXPECT_STREQ(host, "station") << "cut to the buffer";
+    Fetch("ftp://other.invalid/");
+    ASSERT_EQ(HTTPClntLastHost(host, sizeof host), 0u);
+    EXPECT_STREQ(host, "station.invalid") << "an address refused at the open leaves the last one";
+    EXPECT_EQ(HTTPClntLastHost(nullptr, 8), static_cast<uint32_t>(HTTP_INTERNAL));
+}
+
 TEST_F(HttpClient, ConnectTimeOut) {
     // A listener whose backlog is full drops further connection attempts
     // unanswered, as a host behind a black hole does.
