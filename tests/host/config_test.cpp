@@ -123,7 +123,7 @@ const ConfigError kConfigErrors[] = {
      "'color-error', 'color-alert', 'tooltip-lines', 'icons', 'wind', 'pressure', 'notify')"},
     {"NetworkKeyMisspelt", "[network]\nproxi = http://p:1\n", 2, "2: [network] has no key 'proxi'; did you mean 'proxy'?"},
     {"UnknownKeyFarFromAny", "[network]\nretries = 3\n", 2,
-     "2: [network] has no key 'retries' (known: 'proxy', 'connect-timeout', 'stall-timeout', 'deadline')"},
+     "2: [network] has no key 'retries' (known: 'proxy', 'connect-timeout', 'stall-timeout', 'deadline', 'share')"},
     {"DisplaySectionMisspelt", "[dispaly]\nunits = C\n", 2, "1: [dispaly] names no module; did you mean [display]?"},
     {"NetworkSectionMisspelt", "[netwrok]\nproxy = http://p:1\n", 2, "1: [netwrok] names no module; did you mean [network]?"},
     {"SectionTwiceInAnotherCase", "[Berlin]\nmodule = obsfeed\n[berlin]\nmodule = obsfeed\n", 2,
