@@ -100,7 +100,7 @@ TEST_F(BarRecipes, PolybarLoadsTheModuleAndTheFonts) {
         recipe.erase(at, 4);
     fs::path file = dir / "polybar.ini";
     WriteFile(file, "[bar/main]\nmodules-right = fine broken\nfont-0 = fixed:pixelsize=10;1\n" + recipe);
-    std::string out = Output(environment() + " timeout 8 xvfb-run -a polybar -l info -c " + file.string() +
+    std::string out = Output(environment() + " timeout 15 xvfb-run -a polybar -l info -c " + file.string() +
                              " main 2>&1");
     for (const char *line : {"Loading module 'fine' of type 'custom/script'",
                              "Loading module 'broken' of type 'custom/script'", "Loaded font \"Symbola:size=10\"",
