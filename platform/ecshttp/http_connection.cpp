@@ -20,10 +20,11 @@ namespace ecshttp {
 namespace {
 
 constexpr long kMaxRedirects = 5;
-// Short, because a caller looks at its cancel signal between idle waits;
-// each idle wait still blocks for the whole unit.
+// The unit of HTTPClntWait. A caller that hands over a wake descriptor
+// waits long and is woken by it; one without looks at its cancel signal
+// between waits of a unit or so.
 constexpr std::chrono::milliseconds kWaitUnit{10};
-constexpr long long kLongestPollMs = 1000; // one poll; a longer wait polls again
+constexpr long long kLongestPollMs = 24LL * 3600 * 1000; // the deadline and stall bound every poll sooner
 
 // One receive takes up to kReceiveBuffer bytes; libcurl hands them over in
 // pieces of at most CURL_MAX_WRITE_SIZE and holds back the rest of a
@@ -208,7 +209,11 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
         // However steadily bytes come (a drip keeps the stall timer from
         // running out), the whole download's time ends it, with the stall's
         // code; resumeIfRoom holds to it while the body is never drained.
-        if (stalled(now) || now >= giveUpAt_) {
+        if (now >= giveUpAt_) {
+            finish(HTTP_DEADLINE);
+            continue;
+        }
+        if (stalled(now)) {
             finish(HTTP_STALLED);
             continue;
         }
@@ -217,9 +222,12 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
         auto until = std::min({waitEnd, lastActivity_ + stallLimit(), giveUpAt_});
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         ms = std::clamp<long long>(ms, 1, kLongestPollMs);
-        CURLMcode mc = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(ms), nullptr);
+        curl_waitfd wake{wakeFd_, CURL_WAIT_POLLIN, 0};
+        CURLMcode mc = curl_multi_poll(multi_, &wake, wakeFd_ >= 0 ? 1 : 0, static_cast<int>(ms), nullptr);
         if (mc != CURLM_OK)
             finish(mc == CURLM_OUT_OF_MEMORY ? uint32_t{HTTP_NO_MEMORY} : uint32_t{HTTP_INTERNAL});
+        else if (wakeFd_ >= 0 && (wake.revents & CURL_WAIT_POLLIN) != 0)
+            return HTTP_NOTHING_YET; // the caller has something to look at
     }
 }
 
@@ -228,7 +236,7 @@ void HttpConnection::resumeIfRoom() {
         return;
     Clock::time_point now = Clock::now();
     if (now >= giveUpAt_) {
-        finish(HTTP_STALLED);
+        finish(HTTP_DEADLINE);
         return;
     }
     paused_ = false;
@@ -247,9 +255,15 @@ uint32_t HttpConnection::read(void *buffer, uint32_t size, uint32_t *count) {
     return HTTP_OK;
 }
 
+bool HttpConnection::headKnown() const {
+    // Body bytes are handed over only after the final head, so once one
+    // came the status stands, even when the caller stops reading early.
+    return finished_ ? outcome_ == HTTP_COMPLETE : bodyStarted_;
+}
+
 uint32_t HttpConnection::statusCode(uint32_t *status) const {
     *status = 0;
-    if (!finished_ || outcome_ != HTTP_COMPLETE)
+    if (!headKnown())
         return HTTP_INTERNAL;
     long code = 0;
     if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK)
@@ -259,9 +273,9 @@ uint32_t HttpConnection::statusCode(uint32_t *status) const {
 }
 
 uint32_t HttpConnection::statusLine(char *buffer, uint32_t size) const {
-    bool complete = finished_ && outcome_ == HTTP_COMPLETE;
-    CopyCut(buffer, size, complete ? std::string_view(statusLine_) : std::string_view());
-    return complete ? HTTP_OK : HTTP_INTERNAL;
+    bool known = headKnown();
+    CopyCut(buffer, size, known ? std::string_view(statusLine_) : std::string_view());
+    return known ? HTTP_OK : HTTP_INTERNAL;
 }
 
 void HttpConnection::noteBytesReceived(Clock::time_point now) {
@@ -305,6 +319,7 @@ size_t HttpConnection::onBody(char *data, size_t, size_t count, void *self) {
     auto *c = static_cast<HttpConnection *>(self);
     c->connecting_ = false;
     c->readingHead_ = false;
+    c->bodyStarted_ = true;
     c->lastActivity_ = Clock::now();
     if (!c->body_.accepts(count)) {
         c->paused_ = true;

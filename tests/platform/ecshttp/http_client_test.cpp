@@ -241,7 +241,7 @@ TEST_F(HttpClient, HeadDrippedPastTheStallTimeOutIsRead) {
 // A server that sends a byte every 50 ms, of the body or of the head,
 // never lets the stall timer run out; the whole download's time still ends
 // it, with the stall's code.
-TEST_F(HttpClient, DripPastTheDeadlineStalls) {
+TEST_F(HttpClient, DripPastTheDeadlineEndsAtTheDeadline) {
     struct Case {
         const char *what;
         Script script; // 20 s of drip, cut short when the server goes
@@ -256,7 +256,7 @@ TEST_F(HttpClient, DripPastTheDeadlineStalls) {
         HTTPClntSetDeadline(800);
         auto start = Clock::now();
         Outcome out = Fetch(server.url("/drip"));
-        EXPECT_EQ(out.end, HTTP_STALLED);
+        EXPECT_EQ(out.end, HTTP_DEADLINE) << "not a stall: bytes kept coming";
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(800)) << "the deadline, not the stall time-out";
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the deadline, not the end of the drip";
     }
@@ -270,7 +270,7 @@ TEST_F(HttpClient, DeadlineHoldsWhileBodyIsHeld) {
     HTTPClntSetDeadline(300);
     Outcome out = Fetch(server.url("/big"), FIELD_LIST_NONE, 1000,
                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-    EXPECT_EQ(out.end, HTTP_STALLED);
+    EXPECT_EQ(out.end, HTTP_DEADLINE);
     EXPECT_LT(out.body.size(), size);
 }
 
