@@ -63,18 +63,19 @@ def run(build, port, count, soft_limit):
         start = time.monotonic()
         host = subprocess.Popen([str(build / "bin/infohost"), "--format", "json", "--config", str(config)],
                                 stdout=subprocess.PIPE, env=env, preexec_fn=limit)
-        shown, errors, all_at = set(), 0, None
+        shown, failing, all_at = set(), set(), None
         deadline = start + 30
         for line in host.stdout:
             try:
                 state = json.loads(line)
             except ValueError:
                 continue
-            name = state.get("instance") or state.get("name")
-            if state.get("status") == "ok" or state.get("data"):
+            name = state.get("instance")
+            if state.get("status") == "ok":
                 shown.add(name)
-            elif state.get("error"):
-                errors += 1
+                failing.discard(name)
+            elif state.get("status") == "error":
+                failing.add(name)
             if len(shown) >= count:
                 all_at = time.monotonic() - start
                 break
@@ -86,7 +87,7 @@ def run(build, port, count, soft_limit):
         host.wait(timeout=30)
     limit_text = f"soft limit {soft_limit}" if soft_limit else "soft limit as given"
     when = f"all with data after {all_at:.2f} s" if all_at is not None else f"{len(shown)} with data in 30 s"
-    print(f"{count} instances, {limit_text}: peak {peak / 1024:.1f} MiB, {when}, {errors} error lines")
+    print(f"{count} instances, {limit_text}: peak {peak / 1024:.1f} MiB, {when}, {len(failing)} showing an error")
 
 
 def main():

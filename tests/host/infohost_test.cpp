@@ -88,6 +88,32 @@ TEST_F(Infohost, TemporaryNamesLieInAPrivateDirectoryRemovedAtExit) {
     EXPECT_TRUE(leftovers().empty()) << "left behind: " << leftovers().front();
 }
 
+// A runtime folder so deep that no temporary name fits the module's 320
+// bytes: the instance names the cause instead of waiting for ever.
+TEST_F(Infohost, ATemporaryFolderTooLongForANameSaysSo) {
+    fs::path deep = dir;
+    while (deep.string().size() < 330)
+        deep /= std::string(60, 'd');
+    fs::create_directories(deep);
+    std::vector<std::string> environment = env();
+    for (std::string &entry : environment) {
+        if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
+            entry = "XDG_RUNTIME_DIR=" + deep.string();
+    }
+    HostRun run = RunInfohost({"--once", "--format", "json", "ratefeed", "cbr.list=USD"}, environment);
+    std::vector<nlohmann::json> objects = JsonLines(run.out);
+    ASSERT_EQ(objects.size(), 1u) << run.out << run.err;
+    EXPECT_EQ(objects[0]["status"], "error");
+    std::string error = objects[0]["error"];
+    const std::string form = "the temporary folder's path is too long: ";
+    ASSERT_EQ(error.rfind(form, 0), 0u) << error;
+    // The private folder in it: "/infohost-PID-XXXXXX".
+    std::size_t bytes = std::stoul(error.substr(form.size()));
+    EXPECT_GT(bytes, deep.string().size() + 16) << error;
+    EXPECT_LT(bytes, deep.string().size() + 30) << error;
+    EXPECT_EQ(error.substr(error.size() - 6), " bytes");
+}
+
 // A folder is abandoned when its lock can be taken, whatever the PID in
 // its name says (the owner may live in another PID namespace); one without
 // a lock (an older infohost's) when its process is gone.
