@@ -387,7 +387,9 @@ const char *DownloadErrorText(uint32_t code, char *buffer, uint32_t size) {
         return "Invalid response";
     case HTTP_CONNECT_TIMEOUT:
         return "Connection time out";
-    default: // 5, 15, 19 and above, and 22 after a cancellation
+    case HTTP_NO_DESCRIPTORS:
+        return "Too many open files";
+    default: // 5, 15, 20 and above, and 22 after a cancellation
         return "Internal data error";
     }
 }

@@ -23,6 +23,7 @@
 #include "known_modules.h"
 #include "module_binding.h"
 #include "options.h"
+#include "process_limits.h"
 #include "os2api.h"
 #include "report.h"
 #include "run_loop.h"
@@ -305,6 +306,7 @@ int main(int argc, char **argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     if (options.command == Command::Info)
         return ShowInfo(options);
+    PrepareProcessLimits(); // before the first thread and the first download
 
     DemoLibrary demo;
     if (options.demo && !StartDemo(&demo, &options, &error))

@@ -37,6 +37,7 @@ constexpr const char *kDownloadErrors[] = {
     HostWord("Socket error"),        HostWord("Connection refused"),      HostWord("Network unreach"),
     HostWord("No buffer space avaible"), HostWord("Connection error"),    HostWord("Connection lost"),
     HostWord("Invalid response"),    HostWord("Connection time out"),     HostWord("Internal data error"),
+    HostWord("Too many open files"),
 };
 
 // The cycle's texts that name a time ("no byte from the server for 60 s"),

@@ -1,6 +1,7 @@
 #include "http_connection.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <new>
 
@@ -81,10 +82,11 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
         return rc;
     if (!CurlReady())
         return HTTP_INTERNAL;
+    errno = 0;
     easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
+    multi_ = curl_multi_init(); // makes its wake-up pair of sockets
     if (easy_ == nullptr || multi_ == nullptr)
-        return HTTP_NO_MEMORY;
+        return errno == EMFILE || errno == ENFILE ? uint32_t{HTTP_NO_DESCRIPTORS} : uint32_t{HTTP_NO_MEMORY};
 
     connectTimeout_ = std::chrono::milliseconds(settings.connectMs);
     stallTimeout_ = std::chrono::milliseconds(settings.stallMs);
@@ -175,6 +177,8 @@ void HttpConnection::perform() {
         CURLcode result = msg->data.result;
         long osErrno = 0;
         curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osErrno);
+        if (osErrno == 0)
+            osErrno = openErrno_; // our socket callback's failure, which libcurl does not see
         finish(callbackOutOfMemory_ ? uint32_t{HTTP_NO_MEMORY} : MapTransferResult(result, osErrno, readingHead_));
         return;
     }
@@ -295,8 +299,10 @@ void HttpConnection::noteBytesReceived(Clock::time_point now) {
 curl_socket_t HttpConnection::onOpenSocket(void *self, curlsocktype, curl_sockaddr *address) {
     auto *c = static_cast<HttpConnection *>(self);
     curl_socket_t opened = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (opened == CURL_SOCKET_BAD)
+    if (opened == CURL_SOCKET_BAD) {
+        c->openErrno_ = errno;
         return CURL_SOCKET_BAD;
+    }
     try {
         c->sockets_.push_back({opened, 0});
     } catch (...) {

@@ -90,6 +90,7 @@ class HttpConnection {
     };
     std::vector<OpenSocket> sockets_; // those libcurl opened and has not closed
     Clock::time_point giveUpAt_; // the end of the whole download's time
+    int openErrno_ = 0;          // why the socket callback could not make a socket
     int wakeFd_ = -1;            // the caller's: readable when a wait should end early
     bool bodyStarted_ = false;   // a body byte came, so the final head is in
 };

@@ -42,6 +42,7 @@ enum {
     HTTP_CONNECT_TIMEOUT = 16,
     HTTP_STALLED = 17,         /* no data for the stall time-out */
     HTTP_DEADLINE = 18,        /* the whole download's time ran out */
+    HTTP_NO_DESCRIPTORS = 19,  /* no descriptor was left for a socket (EMFILE, ENFILE) */
     HTTP_NOTHING_YET = 22      /* an idle wait: nothing to read yet */
 };
 

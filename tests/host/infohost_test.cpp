@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,6 +296,47 @@ TEST_F(Infohost, AFileSizeLimitIsNamedInTheErrorAndEndsNothing) {
               std::string::npos)
         << ReadFile(out);
     EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+}
+
+// Sixty instances need some 180 descriptors at once: a soft limit of 40
+// is raised to the hard one at start, and every instance has data. When
+// the hard limit itself is short, those that find no descriptor say so
+// (and are retried, as every failure is).
+TEST_F(Infohost, TheDescriptorLimitIsRaisedAndAShortfallNamed) {
+    // The answer comes late, so the downloads are under way together.
+    loopback::Server server{loopback::Script{
+        loopback::Step::pause(300),
+        loopback::Step::send(loopback::response(200, "OK", loopback::fixture("obsfeed/KDEN.TXT")))}};
+    std::string config;
+    for (int i = 0; i < 60; ++i)
+        config += "[s" + std::to_string(i) + "]\nmodule = obsfeed\nICAO = KDEN\n\n";
+    fs::path file = dir / "many.ini";
+    std::ofstream(file) << config;
+    const std::string ok = "\"status\":\"ok\"", shortfall = "\"error\":\"Too many open files\"";
+    for (bool hardShort : {false, true}) {
+        SCOPED_TRACE(hardShort ? "hard limit 64" : "soft limit 40");
+        fs::path out = dir / "out";
+        std::string command = hardShort ? "ulimit -n 64;" : "ulimit -S -n 40;";
+        for (const std::string &variable : env())
+            command += " " + variable;
+        command += " OBSFEED_HOST=127.0.0.1:" + std::to_string(server.port()) + " " INFOHOST_PATH
+                   " --once --format json --config " + file.string() + " >" + out.string() + " 2>/dev/null";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        std::istringstream lines(ReadFile(out));
+        int shown = 0, short_ = 0;
+        for (std::string line; std::getline(lines, line); ++shown) {
+            bool named = line.find(shortfall) != std::string::npos;
+            short_ += named ? 1 : 0;
+            EXPECT_TRUE(named || line.find(ok) != std::string::npos) << line;
+        }
+        EXPECT_EQ(shown, 60) << ReadFile(out);
+        if (hardShort)
+            EXPECT_GT(short_, 0) << "60 downloads at once within 64 descriptors";
+        else
+            EXPECT_EQ(short_, 0);
+        EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    }
 }
 
 struct OnceCase {

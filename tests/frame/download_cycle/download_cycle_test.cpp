@@ -953,7 +953,7 @@ TEST(DownloadErrorText, EveryCodeHasItsText) {
         {10, "No buffer space avaible"}, {11, "Connection error"},   {12, "Connection lost"},
         {13, "Invalid response"},       {15, "Internal data error"}, {16, "Connection time out"},
         {17, "no byte from the server for 60 s"}, {18, "the download took longer than 0.3 s"},
-        {19, "Internal data error"},    {21, "Internal data error"},
+        {19, "Too many open files"},    {20, "Internal data error"},  {21, "Internal data error"},
         {22, "Internal data error"},    {23, "Internal data error"}, {1000, "Internal data error"},
         {0xFFFFFFFFu, "Internal data error"},
     };
