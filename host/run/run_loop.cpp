@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ask_clock.h"
+#include "wall_timer.h"
 #include "click_input.h"
 #include "os2api.h"
 #include "output_writer.h"
@@ -61,7 +62,17 @@ int RunOnce(WorkerSet &workers, ViewBoard &board, OutputStream &output, const Ru
 // Asks the instances on the clock until the cancel semaphore is posted.
 void AskUntilCancelled(WorkerSet &workers, const RunSettings &settings, uint32_t cancel) {
     AskClock clock(settings.intervalSeconds);
-    for (;;) {
+    WallTimer timer;
+    int cancelFd = -1;
+    if (timer.ok() && DosQueryEventSemFd(cancel, &cancelFd) == NO_ERROR) {
+        for (;;) {
+            if (timer.sleep(clock.untilNextMs(), cancelFd) && Posted(cancel))
+                return;
+            if (clock.due())
+                workers.askAll();
+        }
+    }
+    for (;;) { // without the descriptors: a look every second
         APIRET waited = DosWaitEventSem(cancel, clock.waitMs());
         if (waited != ERROR_TIMEOUT)
             return; // posted (or the semaphore is gone)
