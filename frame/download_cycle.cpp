@@ -170,8 +170,15 @@ template <typename Body> uint32_t Transfer(uint32_t connection, uint32_t cancelS
             return code;
         if (SysEventWait(cancelSem, kCancelPoll) != 0)
             return HTTP_NOTHING_YET; // cancelled
-        if (code == HTTP_NOTHING_YET)
+        if (code == HTTP_NOTHING_YET) {
+            // Woken, yet not posted: a semaphore closed under the cycle no
+            // longer owns its descriptor, which must not wake it again.
+            if (units == kWokenWaitUnits && SysEventDescriptor(cancelSem) != wake) {
+                HTTPClntSetWake(connection, -1);
+                units = kWaitUnits;
+            }
             continue;
+        }
         uint32_t room = body.room();
         if (room == 0)
             return HTTP_OK; // buffer or file full: the rest of the document is not wanted

@@ -6,6 +6,7 @@
 #include <new>
 
 #include <linux/tcp.h> // tcp_info with the received byte count
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -226,12 +227,16 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
         auto until = std::min({waitEnd, lastActivity_ + stallLimit(), giveUpAt_});
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         ms = std::clamp<long long>(ms, 1, kLongestPollMs);
+        if (wakeFd_ >= 0 && fcntl(wakeFd_, F_GETFD) < 0) {
+            wakeFd_ = -1; // closed by its owner: libcurl's poll would return at once, over and over
+            return HTTP_NOTHING_YET;
+        }
         curl_waitfd wake{wakeFd_, CURL_WAIT_POLLIN, 0};
         CURLMcode mc = curl_multi_poll(multi_, &wake, wakeFd_ >= 0 ? 1 : 0, static_cast<int>(ms), nullptr);
         if (mc != CURLM_OK)
             finish(mc == CURLM_OUT_OF_MEMORY ? uint32_t{HTTP_NO_MEMORY} : uint32_t{HTTP_INTERNAL});
-        else if (wakeFd_ >= 0 && (wake.revents & CURL_WAIT_POLLIN) != 0)
-            return HTTP_NOTHING_YET; // the caller has something to look at
+        else if (wakeFd_ >= 0 && wake.revents != 0)
+            return HTTP_NOTHING_YET; // the caller has something to look at (or its descriptor went away)
     }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 
 #include <algorithm>
 #include <cctype>
@@ -670,6 +671,32 @@ TEST_F(CycleTest, AFileThatCannotTakeTheBodyIsNamedAndNeverRead) {
             results_.set("Keep", "1");
         }
     }
+}
+
+// A cancel semaphore closed while the cycle sleeps on its descriptor wakes
+// it once; the cycle then waits in short units as without one, never
+// spinning on a descriptor it no longer owns, and ends at the stall.
+TEST_F(CycleTest, ASemaphoreClosedDuringTheWaitIsNoLongerPolled) {
+    HTTPClntSetTimeouts(kConnectMs, 500);
+    loopback::Server server({loopback::Step::pause(kSilenceMs)});
+    HEV semaphore = 0;
+    ASSERT_EQ(DosCreateEventSem(nullptr, &semaphore, 0, 0), NO_ERROR);
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        DosCloseEventSem(semaphore);
+    });
+    auto cpu = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    auto before = cpu();
+    EXPECT_EQ(Run(Shape::MemoryList, server.url("/doc"), semaphore), 1u);
+    auto used = cpu() - before;
+    closer.join();
+    ExpectErrorStored(Shape::MemoryList, "no byte from the server for 0.5 s");
+    // A spin for the 0.4 s left would cost about that much CPU.
+    EXPECT_LT(used, std::chrono::milliseconds(150)) << "the wait spun";
 }
 
 // A refusal whose page does not fit (a proxy's or a captive portal's 503)
