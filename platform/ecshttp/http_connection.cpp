@@ -33,8 +33,11 @@ constexpr long long kLongestPollMs = 24LL * 3600 * 1000; // the deadline and sta
 // receive when a piece is refused. The ring holds two receives, and the
 // transfer resumes once a whole receive fits again, so a held receive is
 // replayed at once and the transfer is paused at most once per fill.
-// Larger receives and ring were measured faster up to these sizes.
-constexpr std::size_t kReceiveBuffer = 256 * 1024;
+// Measured side by side on 50 MB (receives of 16, 32, 64, 128 and 256
+// KiB): 32 and 64 KiB were the fastest, 128 and 256 some 10 % slower, and
+// every download under way touches its ring and receive buffer, so the
+// smaller sizes also keep many downloads at once small.
+constexpr std::size_t kReceiveBuffer = 64 * 1024;
 constexpr std::size_t kUnreadBody = 2 * kReceiveBuffer;
 static_assert(kUnreadBody >= kReceiveBuffer && kReceiveBuffer >= CURL_MAX_WRITE_SIZE);
 
