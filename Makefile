@@ -43,8 +43,10 @@ demo: setup $(BUILD)/CMakeCache.txt
 	@JOBS=$(JOBS) ./scripts/demo $(BUILD)
 
 # Benchmarks of the readers (Google Benchmark), in an optimised build, of
-# the download path against the curl command, and of a one-shot start
-# against the curl | grep script it replaces (docs/PERFORMANCE.md).
+# the download path against the curl command, of a one-shot start against
+# curl and the curl | grep script it replaces, of downloads waiting on a
+# silent server beside waiting curl processes, and of the memory of a
+# thousand instances and of dense replies (docs/PERFORMANCE.md).
 bench: build
 	python3 bench/startup.py $(BUILD)
 	python3 bench/shared_reply.py $(BUILD)
@@ -52,6 +54,9 @@ bench: build
 	python3 bench/reader_ratios.py $(BUILD)/bin/provider_readers_bench
 	$(BUILD)/bin/download_bench
 	python3 bench/idle_cpu.py $(BUILD) $(IDLE_SECONDS)
+	python3 bench/silent_wait.py $(BUILD) 20 5,100
+	python3 bench/thousand.py $(BUILD)
+	python3 bench/dense_replies.py $(BUILD)
 	python3 bench/run_timing.py $(BUILD)
 	python3 bench/config_scale.py $(BUILD)
 	$(BUILD)/bin/soak_bench $(SOAK_CYCLES)

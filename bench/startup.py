@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Start-up of a one-shot infohost beside the script it replaces: an
 i3blocks user runs `infohost --once --format i3blocks obsfeed ICAO=UUEE`
-every interval where a shell script would run `curl -s URL | grep ...`.
-Both ask the same local server (scripts/demo-server, the sample report of
-demo/), taken in turns so that the machine's load falls on both alike.
+every interval where a shell script would run `curl -s URL | grep ...`,
+or plain curl. The same for meteocast (its forecast URL beside `curl -s`).
+All ask the same local server (scripts/demo-server, the sample documents
+of demo/), taken in turns so that the machine's load falls on all alike.
 
     python3 bench/startup.py BUILD_DIR [RUNS] [OTHER_INFOHOST]
 
@@ -23,6 +24,7 @@ import time
 
 TOP = pathlib.Path(__file__).resolve().parent.parent
 REPORT = "/pub/data/observations/metar/decoded/UUEE.TXT"
+FORECAST = "/v1/forecast?latitude=55.75&longitude=37.62"
 
 
 def wall(command, env):
@@ -50,12 +52,17 @@ def main():
         if not port:
             sys.exit("startup: the local server did not start")
         url = f"http://127.0.0.1:{port}{REPORT}"
+        forecast = f"http://127.0.0.1:{port}{FORECAST}"
         with tempfile.TemporaryDirectory() as scratch:
             # Every run downloads ([network] share = 0); its values are kept
             # in the scratch folder, as a user's are in theirs.
             config = pathlib.Path(scratch) / "config.ini"
             config.write_text("[network]\nshare = 0\n\n[obsfeed]\nmodule = obsfeed\nICAO = UUEE\n")
-            env = dict(os.environ, OBSFEED_HOST=f"127.0.0.1:{port}", XDG_RUNTIME_DIR=scratch, LC_ALL="C.UTF-8",
+            meteo = pathlib.Path(scratch) / "meteocast.ini"
+            meteo.write_text("[network]\nshare = 0\n\n[moscow]\nmodule = meteocast\nlatitude = 55.75\n"
+                             "longitude = 37.62\n")
+            env = dict(os.environ, OBSFEED_HOST=f"127.0.0.1:{port}", METEOCAST_HOST=f"127.0.0.1:{port}",
+                       XDG_RUNTIME_DIR=scratch, LC_ALL="C.UTF-8",
                        XDG_STATE_HOME=f"{scratch}/state", XDG_CACHE_HOME=f"{scratch}/cache")
             env.pop("http_proxy", None)
             env.pop("HTTP_PROXY", None)
@@ -64,6 +71,9 @@ def main():
                                     str(config)],
                 "curl | grep": ["sh", "-c", f"curl -s {url} | grep -m 1 Temperature"],
                 "curl": ["curl", "-s", "-o", "/dev/null", url],
+                "meteocast --once": [str(build / "bin/infohost"), "--once", "--format", "i3blocks", "--config",
+                                     str(meteo)],
+                "curl forecast": ["curl", "-s", "-o", "/dev/null", forecast],
             }
             if other:
                 commands["other infohost"] = [other] + commands["infohost --once"][1:]
@@ -84,6 +94,7 @@ def main():
 
     print(f"infohost --once / curl | grep: {ratios('infohost --once', 'curl | grep')}")
     print(f"infohost --once / curl:        {ratios('infohost --once', 'curl')}")
+    print(f"meteocast --once / curl:       {ratios('meteocast --once', 'curl forecast')}")
     if other:
         print(f"other infohost / curl | grep:  {ratios('other infohost', 'curl | grep')}")
     print(f"({runs} turns)")

@@ -18,6 +18,7 @@ namespace {
 
 constexpr uint32_t kOpenFlags = 33;  // what every module passes to HTTPClntOpen
 constexpr uint32_t kWaitUnits = 1;   // one short wait per round of the loop
+constexpr uint32_t kWokenWaitUnits = 360000; // an hour: the stall, the deadline or a post ends it first
 constexpr uint32_t kCancelPoll = 0;  // SysEventWait time-out: look, never block
 constexpr uint32_t kStatusOk = 200;
 constexpr mode_t kFileMode = 0700;   // owner read, write and execute
@@ -157,14 +158,27 @@ class MemoryBody {
 // goes on, idle or not, so a server that keeps sending a byte now and
 // then cannot hide a cancel.
 template <typename Body> uint32_t Transfer(uint32_t connection, uint32_t cancelSem, Body &body) {
+    // With the semaphore's descriptor in the connection's poll a wait
+    // sleeps until a byte, a time-out or a post; without it, short waits.
+    int wake = SysEventDescriptor(cancelSem);
+    uint32_t units = kWaitUnits;
+    if (wake >= 0 && HTTPClntSetWake(connection, wake) == HTTP_OK)
+        units = kWokenWaitUnits;
     for (;;) {
-        uint32_t code = HTTPClntWait(connection, kWaitUnits);
+        uint32_t code = HTTPClntWait(connection, units);
         if (code != HTTP_OK && code != HTTP_NOTHING_YET)
             return code;
         if (SysEventWait(cancelSem, kCancelPoll) != 0)
             return HTTP_NOTHING_YET; // cancelled
-        if (code == HTTP_NOTHING_YET)
+        if (code == HTTP_NOTHING_YET) {
+            // Woken, yet not posted: a semaphore closed under the cycle no
+            // longer owns its descriptor, which must not wake it again.
+            if (units == kWokenWaitUnits && SysEventDescriptor(cancelSem) != wake) {
+                HTTPClntSetWake(connection, -1);
+                units = kWaitUnits;
+            }
             continue;
+        }
         uint32_t room = body.room();
         if (room == 0)
             return HTTP_OK; // buffer or file full: the rest of the document is not wanted
@@ -201,9 +215,16 @@ void ActOnCode(const DownloadCycle &cycle, uint32_t connection, uint32_t code, c
             StoreStatusLine(cycle, connection, buffer, size);
         }
     } else if (code != HTTP_OK) {
-        StoreErrorText(cycle, DownloadErrorText(code));
-    } else if (fileFailure != nullptr) {
-        StoreErrorText(cycle, fileFailure);
+        StoreErrorText(cycle, DownloadErrorText(code, buffer, size));
+    } else {
+        // The body's store stopped the transfer (full, or the file failed).
+        // A refusal past the limit, a proxy's or portal's page, still says
+        // what the server answered.
+        uint32_t status = 0;
+        if (HTTPClntGetStatusCode(connection, &status) == HTTP_OK && status != kStatusOk)
+            StoreStatusLine(cycle, connection, buffer, size);
+        else if (fileFailure != nullptr)
+            StoreErrorText(cycle, fileFailure);
     }
 }
 
@@ -227,15 +248,21 @@ uint32_t RunFileCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
         cycle.host->tempFileName(name, kTempNameSize) == 0)
         return 0;
     name[kTempNameSize - 1] = '\0'; // even a host that fills the buffer leaves a terminated name
-    // Write only, created or truncated; there is no text mode to turn off here.
+    // Write only, created or truncated; there is no text mode to turn off
+    // here. A file that cannot be made (no descriptor left, a full or
+    // read-only disk) is a failure like the network's: named, and retried.
     int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
-    if (fd < 0)
-        return 0;
-    std::FILE *file = ::fdopen(fd, "wb");
+    std::FILE *file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (file == nullptr) {
-        ::close(fd);
-        ::unlink(name);
-        return 0;
+        int error = errno != 0 ? errno : EIO;
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(name);
+        }
+        char text[128];
+        TextFormat(text, sizeof text, "cannot create the temporary file: %s", ErrorDescription(error));
+        StoreErrorText(cycle, text);
+        return 1;
     }
     char streamBuffer[kFileStreamBuffer]; // outlives the stream, closed below on every path
     std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
@@ -325,7 +352,29 @@ uint32_t RunDownloadCycle(const DownloadCycle &cycle, uint32_t cancelSem) {
     return RunFileCycle(cycle, cancelSem);
 }
 
-const char *DownloadErrorText(uint32_t code) {
+namespace {
+
+// "60" for 60000 ms, "0.3" for 300: whole seconds, else tenths.
+void FormatSeconds(char *text, uint32_t size, uint32_t ms) {
+    uint32_t tenths = static_cast<uint32_t>((uint64_t{ms} + 50) / 100);
+    if (tenths % 10 == 0)
+        TextFormat(text, size, "%u", tenths / 10);
+    else
+        TextFormat(text, size, "%u.%u", tenths / 10, tenths % 10);
+}
+
+} // namespace
+
+const char *DownloadErrorText(uint32_t code, char *buffer, uint32_t size) {
+    if (code == HTTP_STALLED || code == HTTP_DEADLINE) {
+        uint32_t stallMs = 0;
+        uint32_t deadlineMs = 0;
+        HTTPClntQueryLimits(&stallMs, &deadlineMs);
+        char seconds[16];
+        FormatSeconds(seconds, sizeof seconds, code == HTTP_STALLED ? stallMs : deadlineMs);
+        TextFormat(buffer, size, code == HTTP_STALLED ? kStallText : kDeadlineText, seconds);
+        return buffer;
+    }
     switch (code) {
     case HTTP_NO_MEMORY:
         return "Not enought memory";
@@ -350,9 +399,10 @@ const char *DownloadErrorText(uint32_t code) {
     case HTTP_BAD_RESPONSE:
         return "Invalid response";
     case HTTP_CONNECT_TIMEOUT:
-    case HTTP_STALLED:
         return "Connection time out";
-    default: // 5, 15, 18 and above, and 22 after a cancellation
+    case HTTP_NO_DESCRIPTORS:
+        return "Too many open files";
+    default: // 5, 15, 20 and above, and 22 after a cancellation
         return "Internal data error";
     }
 }

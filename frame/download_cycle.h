@@ -67,7 +67,8 @@ struct DownloadCycle {
 
     // TemporaryFile only: bytes the file may reach (0: kFileLimit). A body
     // that reaches it ends the cycle as a full memory buffer does: no
-    // reader and no error text. A write or close of the file that fails
+    // reader, and no error text unless the status was not 200 (then the
+    // status line). A write or close of the file that fails
     // ends the cycle with "cannot write the temporary file: " (or "cannot
     // close") and the system's reason as the error text, and no reader.
     uint32_t fileLimit;
@@ -105,8 +106,15 @@ DownloadCycle ResultListCycle(BodyStore store, const HostServices *host, void *i
                               uint32_t resultList);
 
 // Runs one cycle; returns Update's result: 0 when it stopped before asking
-// the server (no temporary file name, no file, no URL), 1 otherwise.
+// the server (no temporary file name, no URL), 1 otherwise. A temporary
+// file that cannot be created is an error text ("cannot create the
+// temporary file: Too many open files"), and 1, so the host retries.
 [[nodiscard]] uint32_t RunDownloadCycle(const DownloadCycle &cycle, uint32_t cancelSem);
 
-// The error text for a code that ended a transfer (never 0 or 14).
-const char *DownloadErrorText(uint32_t code);
+// The error text for a code that ended a transfer (never 0 or 14): a fixed
+// text, or for a stall and the deadline one that names the time and is
+// formatted into buffer (size bytes).
+const char *DownloadErrorText(uint32_t code, char *buffer, uint32_t size);
+// The forms of those two texts; %s is the number of seconds ("60", "0.3").
+constexpr const char *kStallText = "no byte from the server for %s s";
+constexpr const char *kDeadlineText = "the download took longer than %s s";

@@ -36,13 +36,20 @@ uint32_t TempFileName(char *out, uint32_t size) {
         return 0;
     }
     std::string directory = g_directory->path();
-    if (directory.empty())
+    if (directory.empty()) {
+        t_folderFailure = HostText("the temporary folder is gone");
         return 0;
+    }
     char name[512];
     std::size_t length = TextFormat(name, sizeof name, "%s/download-%u.tmp", directory.c_str(),
                                     static_cast<unsigned>(g_nextName.fetch_add(1) + 1));
-    if (length + 1 > size || length + 1 >= sizeof name)
-        return 0; // a name cut to fit would point somewhere else
+    if (length + 1 > size || length + 1 >= sizeof name) {
+        // A name cut to fit would point somewhere else.
+        char why[160];
+        TextFormat(why, sizeof why, HostText("the temporary folder's path is too long: %zu bytes"), directory.size());
+        t_folderFailure = why;
+        return 0;
+    }
     TextCopy(out, size, name);
     return 1;
 }

@@ -30,6 +30,7 @@
 #include "known_modules.h"
 #include "module_binding.h"
 #include "options.h"
+#include "process_limits.h"
 #include "os2api.h"
 #include "report.h"
 #include "route_hints.h"
@@ -397,6 +398,7 @@ int Main(int argc, char **argv, CancelOnSignal &signals) {
     std::signal(SIGXFSZ, SIG_IGN);
     if (options.command == Command::Info)
         return ShowInfo(options);
+    PrepareProcessLimits(); // before the first thread and the first download
 
     DemoLibrary demo;
     if (options.demo && !StartDemo(&demo, &options, &error))

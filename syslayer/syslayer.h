@@ -37,6 +37,9 @@ uint32_t SysMsCount(uint32_t *out);
 // 1 when the event semaphore is posted within timeout ms (0 polls,
 // 0xFFFFFFFF waits without limit); 0 on time-out and on any error.
 uint32_t SysEventWait(uint32_t handle, uint32_t timeout);
+// A descriptor that poll(2) sees readable while the event semaphore is
+// posted (the semaphore keeps it; valid until it is closed), or -1.
+int SysEventDescriptor(uint32_t handle);
 
 // Threads. Layer code: 0; 2 for the system's "not enough memory"; 4 for any
 // other error. The thread starts at once with a committed 32 KiB stack.

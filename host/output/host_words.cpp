@@ -61,6 +61,7 @@ constexpr const char *kDownloadErrors[] = {
     HostWord("Socket error"),        HostWord("Connection refused"),      HostWord("Network unreach"),
     HostWord("No buffer space avaible"), HostWord("Connection error"),    HostWord("Connection lost"),
     HostWord("Invalid response"),    HostWord("Connection time out"),     HostWord("Internal data error"),
+    HostWord("Too many open files"),
 };
 
 // Those a host name explains.
@@ -68,6 +69,24 @@ constexpr std::string_view kConnectionErrors[] = {
     "Host not found",  "Socket error",    "Connection refused", "Network unreach",
     "Connection error", "Connection lost", "Connection time out", "Invalid response",
 };
+
+// The cycle's texts that name a time ("no byte from the server for 60 s"),
+// spelled as the modules give them; %s is the number of seconds.
+constexpr const char *kTimedDownloadErrors[] = {
+    HostWord("no byte from the server for %s s"),
+    HostWord("the download took longer than %s s"),
+};
+
+// The number that text holds in the place of form's %s, if text has that form.
+bool SecondsOfForm(std::string_view form, std::string_view text, std::string_view *seconds) {
+    std::size_t mark = form.find("%s");
+    std::string_view before = form.substr(0, mark);
+    std::string_view after = form.substr(mark + 2);
+    if (text.size() <= before.size() + after.size() || !text.starts_with(before) || !text.ends_with(after))
+        return false;
+    *seconds = text.substr(before.size(), text.size() - before.size() - after.size());
+    return seconds->find_first_not_of("0123456789.") == std::string_view::npos;
+}
 
 template <std::size_t N>
 std::string Shown(const char *const (&known)[N], const std::string &text) {
@@ -83,6 +102,15 @@ std::string Shown(const char *const (&known)[N], const std::string &text) {
 std::string ShownLabel(const std::string &key) { return Shown(kFieldLabels, key); }
 
 std::string ShownError(const std::string &error) {
+    for (const char *form : kTimedDownloadErrors) {
+        std::string_view seconds;
+        if (SecondsOfForm(form, error, &seconds)) {
+            std::string shown = HostText(form);
+            if (std::size_t mark = shown.find("%s"); mark != std::string::npos)
+                shown.replace(mark, 2, seconds);
+            return shown;
+        }
+    }
     std::size_t colon = error.find(": ");
     if (colon != std::string::npos && IsConnectionError(error.substr(0, colon)))
         return Shown(kDownloadErrors, error.substr(0, colon)) + error.substr(colon);

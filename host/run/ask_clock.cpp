@@ -14,7 +14,9 @@ AskClock::AskClock(unsigned intervalSeconds, AskClocks clocks)
     : clocks_(clocks), interval_(intervalSeconds), wall_(clocks.wall()), steady_(clocks.steady()),
       minute_(MinuteOf(wall_)), nextInterval_(steady_ + std::chrono::seconds(intervalSeconds)) {}
 
-uint32_t AskClock::waitMs() const {
+uint32_t AskClock::waitMs() const { return std::min<uint32_t>(untilNextMs(), 1000); }
+
+uint32_t AskClock::untilNextMs() const {
     using namespace std::chrono;
     milliseconds left;
     if (interval_ != 0) {
@@ -23,7 +25,7 @@ uint32_t AskClock::waitMs() const {
         long long ms = duration_cast<milliseconds>(clocks_.wall().time_since_epoch()).count();
         left = milliseconds(60000 - ms % 60000 + 20); // just past the start of the next minute
     }
-    return static_cast<uint32_t>(std::clamp<long long>(left.count(), 1, 1000));
+    return static_cast<uint32_t>(std::clamp<long long>(left.count(), 1, 24LL * 3600 * 1000));
 }
 
 bool AskClock::due() {

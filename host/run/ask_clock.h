@@ -19,6 +19,10 @@ class AskClock {
     // Milliseconds until the next look: at most a second, so that a jump is
     // seen soon.
     uint32_t waitMs() const;
+    // Milliseconds until the next ask, however far: for a wait that a jump
+    // of the wall clock ends by itself (a timer cancelled when the clock is
+    // set, one that fires at once after a sleep).
+    uint32_t untilNextMs() const;
     // True when the instances are to be asked now.
     bool due();
 

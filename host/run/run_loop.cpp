@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "ask_clock.h"
+#include "wall_timer.h"
 #include "click_input.h"
 #include "control_socket.h"
 #include "notify/desktop_notifier.h"
@@ -137,7 +138,17 @@ int RunOnce(WorkerSet &workers, ViewBoard &board, OutputStream &output, const Ru
 // Asks the instances on the clock until the cancel semaphore is posted.
 void AskUntilCancelled(WorkerSet &workers, const RunSettings &settings, uint32_t cancel) {
     AskClock clock(settings.intervalSeconds);
-    for (;;) {
+    WallTimer timer;
+    int cancelFd = -1;
+    if (timer.ok() && DosQueryEventSemFd(cancel, &cancelFd) == NO_ERROR) {
+        for (;;) {
+            if (timer.sleep(clock.untilNextMs(), cancelFd) && Posted(cancel))
+                return;
+            if (clock.due())
+                workers.askAll();
+        }
+    }
+    for (;;) { // without the descriptors: a look every second
         APIRET waited = DosWaitEventSem(cancel, clock.waitMs());
         if (waited != ERROR_TIMEOUT)
             return; // posted (or the semaphore is gone)

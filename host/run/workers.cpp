@@ -140,7 +140,7 @@ void WorkerSet::Worker::run() {
         if (outcome == UpdateOutcome::Cancelled || settings.once)
             break;
         if (outcome == UpdateOutcome::Failure) {
-            auto delay = settings.second * RetryDelay(failures++).count();
+            auto delay = RandomRetryDelay(failures++, settings.second);
             std::lock_guard<std::mutex> lock(mutex_);
             retryAt_ = Clock::now() + delay;
         } else if (outcome == UpdateOutcome::Data) {

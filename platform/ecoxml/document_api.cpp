@@ -9,6 +9,7 @@
 #include "ecoxml_export.h"
 #include "library_state.h"
 #include "no_throw.h"
+#include "tree_budget.h"
 
 using namespace ecoxml;
 
@@ -46,10 +47,18 @@ ECOXML_EXPORT uint32_t XmlDocumentLoadFile(const char *fileName, uint32_t docume
             if (!IsDocument(library.handles, document))
                 return kBadArgument;
         }
+        // Declared first, so the tree goes before its share is given back.
+        std::unique_ptr<DocumentMemory> memory = DocumentMemory::reserve(kTreeBudget, kRoomWait);
+        if (!memory)
+            return kOutOfMemory;
         auto tree = std::make_unique<pugi::xml_document>();
-        LoadResult result = ParseDocumentFile(fileName, *tree);
-        if (result != kLoaded)
+        std::size_t used = 0;
+        LoadResult result = ParseDocumentFile(fileName, *tree, &used);
+        if (result != kLoaded) {
             tree->reset();
+            used = 0;
+        }
+        memory->keep(used);
 
         std::lock_guard<std::mutex> lock(library.mutex); // released before the old tree is destroyed
         Entry *entry = library.handles.find(document);
@@ -57,6 +66,7 @@ ECOXML_EXPORT uint32_t XmlDocumentLoadFile(const char *fileName, uint32_t docume
             return kBadArgument; // released meanwhile
         library.handles.dropBelongingTo(document);
         std::swap(entry->tree, tree);
+        std::swap(entry->memory, memory);
         return result;
     });
 }

@@ -1,7 +1,5 @@
 #include "document_file.h"
 
-#include <string>
-
 #include "file_bytes.h"
 #include "tree_budget.h"
 
@@ -25,18 +23,25 @@ bool HasSingleRootElement(const pugi::xml_document &tree) {
 
 } // namespace
 
-LoadResult ParseDocumentFile(const char *fileName, pugi::xml_document &tree) {
-    std::string bytes;
+LoadResult ParseDocumentFile(const char *fileName, pugi::xml_document &tree, std::size_t *used) {
+    *used = 0;
+    // The file's bytes count against the budget like the tree's pages, and
+    // the parser works in them instead of a copy.
+    TreeBudgetScope budget;
+    FileBytes bytes;
     switch (ReadRegularFile(fileName, kTreeBudget, bytes)) {
     case FileRead::kRead:
         break;
     case FileRead::kTooLarge:
-        return kTooLarge; // the parser's copy alone would pass the budget
+        return kTooLarge;
+    case FileRead::kNoMemory:
+        return budget.exceeded() ? kTooLarge : kOutOfMemory;
     default:
         return kFileUnreadable;
     }
-    TreeBudgetScope budget;
-    pugi::xml_parse_result parsed = tree.load_buffer(bytes.data(), bytes.size(), kParseOptions, kNoConversion);
+    std::size_t size = bytes.size();
+    pugi::xml_parse_result parsed = tree.load_buffer_inplace_own(bytes.release(), size, kParseOptions, kNoConversion);
+    *used = budget.used();
     switch (parsed.status) {
     case pugi::status_ok:
         return HasSingleRootElement(tree) ? kLoaded : kNotWellFormed;

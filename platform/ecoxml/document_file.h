@@ -8,10 +8,11 @@
 // pretty-printed document gives the same tree as its compact form.
 // Beyond one root element and no text outside it, well-formedness is
 // pugixml's: an unknown entity or a lone "&" is kept as text. One load
-// takes at most kTreeBudget bytes (16 MiB), the parser's copy of the file
-// and the tree together; a file or tree that would need more is refused.
+// takes at most kTreeBudget bytes (16 MiB), the file's bytes and the tree
+// together; a file or tree that would need more is refused.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <pugixml.hpp>
@@ -29,7 +30,7 @@ enum LoadResult : uint32_t {
 };
 
 // Parses the file into tree (which holds whatever was read, possibly
-// nothing, on failure).
-LoadResult ParseDocumentFile(const char *fileName, pugi::xml_document &tree);
+// nothing, on failure); *used: the bytes the file and the tree took.
+LoadResult ParseDocumentFile(const char *fileName, pugi::xml_document &tree, std::size_t *used);
 
 } // namespace ecoxml

@@ -1,16 +1,20 @@
 #include "file_bytes.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pugixml.hpp>
+
 namespace ecoxml {
 
 namespace {
 
-constexpr std::size_t kChunk = 16384; // bytes read per call
+constexpr std::size_t kChunk = 16384; // bytes read per call, and the least block
 
 class FileDescriptor {
   public:
@@ -29,7 +33,34 @@ class FileDescriptor {
 
 } // namespace
 
-FileRead ReadRegularFile(const char *fileName, std::size_t limit, std::string &bytes) {
+FileBytes::~FileBytes() {
+    if (data_ != nullptr)
+        pugi::get_memory_deallocation_function()(data_);
+}
+
+char *FileBytes::release() {
+    char *block = data_;
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    return block;
+}
+
+bool FileBytes::reserve(std::size_t capacity) {
+    if (capacity <= capacity_)
+        return true;
+    auto *grown = static_cast<char *>(pugi::get_memory_allocation_function()(capacity));
+    if (grown == nullptr)
+        return false;
+    if (data_ != nullptr) {
+        std::memcpy(grown, data_, size_);
+        pugi::get_memory_deallocation_function()(data_);
+    }
+    data_ = grown;
+    capacity_ = capacity;
+    return true;
+}
+
+FileRead ReadRegularFile(const char *fileName, std::size_t limit, FileBytes &bytes) {
     // O_NONBLOCK: opening a pipe must not wait for a writer.
     FileDescriptor file(::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
@@ -37,14 +68,17 @@ FileRead ReadRegularFile(const char *fileName, std::size_t limit, std::string &b
     struct stat info;
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return FileRead::kUnreadable;
-    bytes.clear();
     // The size is only a hint: the file is read to its end as it is now.
     if (static_cast<std::size_t>(info.st_size) > limit)
         return FileRead::kTooLarge;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[kChunk];
+    // One byte beyond the size, so the end is seen without growing.
+    if (!bytes.reserve(std::max<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, kChunk)))
+        return FileRead::kNoMemory;
     for (;;) {
-        ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        if (bytes.size_ == bytes.capacity_ &&
+            !bytes.reserve(std::min(limit + 1, bytes.capacity_ + std::max(bytes.capacity_, kChunk))))
+            return FileRead::kNoMemory;
+        ssize_t got = ::read(file.get(), bytes.data_ + bytes.size_, bytes.capacity_ - bytes.size_);
         if (got == 0)
             return FileRead::kRead;
         if (got < 0) {
@@ -52,9 +86,9 @@ FileRead ReadRegularFile(const char *fileName, std::size_t limit, std::string &b
                 continue;
             return FileRead::kUnreadable;
         }
-        if (static_cast<std::size_t>(got) > limit - bytes.size())
+        bytes.size_ += static_cast<std::size_t>(got);
+        if (bytes.size_ > limit)
             return FileRead::kTooLarge; // grown since it was looked at
-        bytes.append(chunk, static_cast<std::size_t>(got));
     }
 }
 

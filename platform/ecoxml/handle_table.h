@@ -14,6 +14,8 @@
 
 #include <pugixml.hpp>
 
+#include "process_budget.h"
+
 namespace ecoxml {
 
 enum class EntryKind : uint8_t { Document, Node, Children };
@@ -21,6 +23,7 @@ enum class EntryKind : uint8_t { Document, Node, Children };
 struct Entry {
     EntryKind kind = EntryKind::Node;
     uint32_t document = 0;                    // handle of the owning document (0 for a document itself)
+    std::unique_ptr<DocumentMemory> memory;   // Document: its share of the process's budget (after the tree goes)
     std::unique_ptr<pugi::xml_document> tree; // Document: the parsed tree, never null
     pugi::xml_node node;                      // Node: the node; Children: the next child to hand out (empty at the end)
 };

@@ -1,5 +1,5 @@
-// The memory one load may take: the parser's copy of the file and every
-// page of the tree it builds. pugixml allocates through two process-wide
+// The memory one load may take: the file's bytes, which the parser takes
+// over and parses in place, and every page of the tree it builds. pugixml allocates through two process-wide
 // functions; the library sets them to malloc and free with a count on the
 // side, which only a thread inside a load keeps.
 #pragma once
@@ -26,6 +26,8 @@ class TreeBudgetScope {
 
     // Whether an allocation was refused for the budget.
     bool exceeded() const { return exceeded_; }
+    // Bytes allocated within the scope so far (frees are not subtracted).
+    std::size_t used() const { return kTreeBudget - left_; }
 
   private:
     friend void *CountedAllocate(std::size_t bytes);

@@ -1,5 +1,7 @@
 #include "cached_exchange.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -48,7 +50,7 @@ uint32_t Exchange::start(const char *url, const std::vector<Field> *headers, con
     giveUpAt_ = Clock::now() + std::chrono::milliseconds(settings.deadlineMs);
     CacheSettings cache = CurrentCacheSettings();
     if (cache.folder.empty() || cache.shareSeconds == 0)
-        return HttpConnection::open(url, headers, settings, &live_);
+        return HttpConnection::open(url, headers, settings, &live_); // the wake comes later, by setWake
     if (url == nullptr)
         return HTTP_BAD_URL;
     url_ = url;
@@ -123,7 +125,16 @@ uint32_t Exchange::startLive(const std::vector<Field> *extra) {
     std::vector<Field> fields = fields_;
     if (extra != nullptr)
         fields.insert(fields.end(), extra->begin(), extra->end());
-    return HttpConnection::open(url_.c_str(), hasFields_ || extra != nullptr ? &fields : nullptr, settings_, &live_);
+    uint32_t code = HttpConnection::open(url_.c_str(), hasFields_ || extra != nullptr ? &fields : nullptr, settings_, &live_);
+    if (code == HTTP_OK && live_)
+        live_->setWake(wakeFd_);
+    return code;
+}
+
+void Exchange::setWake(int fd) {
+    wakeFd_ = fd;
+    if (live_)
+        live_->setWake(fd);
 }
 
 void Exchange::replay(CachedReply reply) {
@@ -194,7 +205,16 @@ uint32_t Exchange::wait(uint32_t waitUnits) {
         }
         if (now >= waitEnd)
             return HTTP_NOTHING_YET;
-        std::this_thread::sleep_for(std::min<Clock::duration>({kLockPoll, waitEnd - now, giveUpAt_ - now}));
+        auto step = std::min<Clock::duration>({kLockPoll, waitEnd - now, giveUpAt_ - now});
+        if (wakeFd_ >= 0) {
+            // A post of the cancel ends this wait as it ends a download's.
+            pollfd wake = {wakeFd_, POLLIN, 0};
+            int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(step).count());
+            if (poll(&wake, 1, ms) > 0 && (wake.revents & POLLIN) != 0)
+                return HTTP_NOTHING_YET;
+        } else {
+            std::this_thread::sleep_for(step);
+        }
     }
     switch (mode_) {
     case Mode::Replay:

@@ -32,6 +32,9 @@ class Exchange {
     uint32_t read(void *buffer, uint32_t size, uint32_t *count);
     uint32_t statusCode(uint32_t *status) const;
     uint32_t statusLine(char *buffer, uint32_t size) const;
+    // The descriptor whose readability ends a wait early (the cancel's),
+    // for the download now and any that starts later; -1 for none.
+    void setWake(int fd);
     // A field of the reply's head, also of a kept reply.
     uint32_t responseField(const char *name, char *buffer, uint32_t size) const;
 
@@ -74,6 +77,7 @@ class Exchange {
     Mode mode_ = Mode::Live;
     uint32_t outcome_ = 0; // Failed
     std::shared_ptr<HttpConnection> live_;
+    int wakeFd_ = -1; // handed to every download this exchange starts
     bool recording_ = false;
     std::string recorded_;  // the body read so far, while recording_
     bool delivered_ = false; // some body of the download was handed out

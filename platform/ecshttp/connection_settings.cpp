@@ -41,6 +41,15 @@ ECSHTTP_API uint32_t HTTPClntSetDeadline(uint32_t totalMs) {
     return HTTP_OK;
 }
 
+ECSHTTP_API uint32_t HTTPClntQueryLimits(uint32_t *stallMs, uint32_t *deadlineMs) {
+    std::lock_guard<std::mutex> lock(ecshttp::settingsLock);
+    if (stallMs != nullptr)
+        *stallMs = ecshttp::settings.stallMs;
+    if (deadlineMs != nullptr)
+        *deadlineMs = ecshttp::settings.deadlineMs;
+    return HTTP_OK;
+}
+
 ECSHTTP_API uint32_t HTTPClntSetProxy(const char *url) {
     std::lock_guard<std::mutex> lock(ecshttp::settingsLock);
     try {

@@ -28,8 +28,6 @@ uint32_t NetworkErrno(long osErrno) {
 // The local socket could not be made or bound.
 bool IsSocketErrno(long osErrno) {
     switch (osErrno) {
-    case EMFILE:
-    case ENFILE:
     case EACCES:
     case EPERM:
     case EAFNOSUPPORT:
@@ -76,6 +74,9 @@ uint32_t MapTransferResult(CURLcode code, long osErrno, bool readingHead) {
     // no errno (too many lines): a bad reply, not a lack of memory.
     if (readingHead && (code == CURLE_OUT_OF_MEMORY || (code == CURLE_RECV_ERROR && osErrno == 0)))
         return HTTP_BAD_RESPONSE;
+    // At the descriptor limit, whichever step wanted the descriptor.
+    if (code != CURLE_OK && (osErrno == EMFILE || osErrno == ENFILE))
+        return HTTP_NO_DESCRIPTORS;
     switch (code) {
     case CURLE_OK:
         return HTTP_COMPLETE;

@@ -70,6 +70,13 @@ ECSHTTP_API uint32_t HTTPClntWait(uint32_t connection, uint32_t waitUnits) {
     return WithConnection(connection, [&](Exchange &c) { return c.wait(waitUnits); });
 }
 
+ECSHTTP_API uint32_t HTTPClntSetWake(uint32_t connection, int fd) {
+    return WithConnection(connection, [&](Exchange &c) {
+        c.setWake(fd);
+        return uint32_t{HTTP_OK};
+    });
+}
+
 ECSHTTP_API uint32_t HTTPClntRead(uint32_t connection, void *buffer, uint32_t size, uint32_t *count) {
     if (count == nullptr || (buffer == nullptr && size > 0))
         return HTTP_INTERNAL;

@@ -1,10 +1,12 @@
 #include "http_connection.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <new>
 
 #include <linux/tcp.h> // tcp_info with the received byte count
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,10 +24,11 @@ namespace ecshttp {
 namespace {
 
 constexpr long kMaxRedirects = 5;
-// Short, because a caller looks at its cancel signal between idle waits;
-// each idle wait still blocks for the whole unit.
+// The unit of HTTPClntWait. A caller that hands over a wake descriptor
+// waits long and is woken by it; one without looks at its cancel signal
+// between waits of a unit or so.
 constexpr std::chrono::milliseconds kWaitUnit{10};
-constexpr long long kLongestPollMs = 1000; // one poll; a longer wait polls again
+constexpr long long kLongestPollMs = 24LL * 3600 * 1000; // the deadline and stall bound every poll sooner
 constexpr std::size_t kMaxHeadKept = 64 * 1024; // bytes of header lines kept for the reply cache
 
 // One receive takes up to kReceiveBuffer bytes; libcurl hands them over in
@@ -33,8 +36,11 @@ constexpr std::size_t kMaxHeadKept = 64 * 1024; // bytes of header lines kept fo
 // receive when a piece is refused. The ring holds two receives, and the
 // transfer resumes once a whole receive fits again, so a held receive is
 // replayed at once and the transfer is paused at most once per fill.
-// Larger receives and ring were measured faster up to these sizes.
-constexpr std::size_t kReceiveBuffer = 256 * 1024;
+// Measured side by side on 50 MB (receives of 16, 32, 64, 128 and 256
+// KiB): 32 and 64 KiB were the fastest, 128 and 256 some 10 % slower, and
+// every download under way touches its ring and receive buffer, so the
+// smaller sizes also keep many downloads at once small.
+constexpr std::size_t kReceiveBuffer = 64 * 1024;
 constexpr std::size_t kUnreadBody = 2 * kReceiveBuffer;
 static_assert(kUnreadBody >= kReceiveBuffer && kReceiveBuffer >= CURL_MAX_WRITE_SIZE);
 
@@ -84,10 +90,11 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
         return rc;
     if (!CurlReady())
         return HTTP_INTERNAL;
+    errno = 0;
     easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
+    multi_ = curl_multi_init(); // makes its wake-up pair of sockets
     if (easy_ == nullptr || multi_ == nullptr)
-        return HTTP_NO_MEMORY;
+        return errno == EMFILE || errno == ENFILE ? uint32_t{HTTP_NO_DESCRIPTORS} : uint32_t{HTTP_NO_MEMORY};
 
     connectTimeout_ = std::chrono::milliseconds(settings.connectMs);
     stallTimeout_ = std::chrono::milliseconds(settings.stallMs);
@@ -178,6 +185,8 @@ void HttpConnection::perform() {
         CURLcode result = msg->data.result;
         long osErrno = 0;
         curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osErrno);
+        if (osErrno == 0)
+            osErrno = openErrno_; // our socket callback's failure, which libcurl does not see
         finish(callbackOutOfMemory_ ? uint32_t{HTTP_NO_MEMORY} : MapTransferResult(result, osErrno, readingHead_));
         return;
     }
@@ -212,7 +221,11 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
         // However steadily bytes come (a drip keeps the stall timer from
         // running out), the whole download's time ends it, with the stall's
         // code; resumeIfRoom holds to it while the body is never drained.
-        if (stalled(now) || now >= giveUpAt_) {
+        if (now >= giveUpAt_) {
+            finish(HTTP_DEADLINE);
+            continue;
+        }
+        if (stalled(now)) {
             finish(HTTP_STALLED);
             continue;
         }
@@ -221,9 +234,16 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
         auto until = std::min({waitEnd, lastActivity_ + stallLimit(), giveUpAt_});
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         ms = std::clamp<long long>(ms, 1, kLongestPollMs);
-        CURLMcode mc = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(ms), nullptr);
+        if (wakeFd_ >= 0 && fcntl(wakeFd_, F_GETFD) < 0) {
+            wakeFd_ = -1; // closed by its owner: libcurl's poll would return at once, over and over
+            return HTTP_NOTHING_YET;
+        }
+        curl_waitfd wake{wakeFd_, CURL_WAIT_POLLIN, 0};
+        CURLMcode mc = curl_multi_poll(multi_, &wake, wakeFd_ >= 0 ? 1 : 0, static_cast<int>(ms), nullptr);
         if (mc != CURLM_OK)
             finish(mc == CURLM_OUT_OF_MEMORY ? uint32_t{HTTP_NO_MEMORY} : uint32_t{HTTP_INTERNAL});
+        else if (wakeFd_ >= 0 && wake.revents != 0)
+            return HTTP_NOTHING_YET; // the caller has something to look at (or its descriptor went away)
     }
 }
 
@@ -232,7 +252,7 @@ void HttpConnection::resumeIfRoom() {
         return;
     Clock::time_point now = Clock::now();
     if (now >= giveUpAt_) {
-        finish(HTTP_STALLED);
+        finish(HTTP_DEADLINE);
         return;
     }
     paused_ = false;
@@ -251,9 +271,15 @@ uint32_t HttpConnection::read(void *buffer, uint32_t size, uint32_t *count) {
     return HTTP_OK;
 }
 
+bool HttpConnection::headKnown() const {
+    // Body bytes are handed over only after the final head, so once one
+    // came the status stands, even when the caller stops reading early.
+    return finished_ ? outcome_ == HTTP_COMPLETE : bodyStarted_;
+}
+
 uint32_t HttpConnection::statusCode(uint32_t *status) const {
     *status = 0;
-    if (!finished_ || outcome_ != HTTP_COMPLETE)
+    if (!headKnown())
         return HTTP_INTERNAL;
     long code = 0;
     if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK)
@@ -263,9 +289,9 @@ uint32_t HttpConnection::statusCode(uint32_t *status) const {
 }
 
 uint32_t HttpConnection::statusLine(char *buffer, uint32_t size) const {
-    bool complete = finished_ && outcome_ == HTTP_COMPLETE;
-    CopyCut(buffer, size, complete ? std::string_view(statusLine_) : std::string_view());
-    return complete ? HTTP_OK : HTTP_INTERNAL;
+    bool known = headKnown();
+    CopyCut(buffer, size, known ? std::string_view(statusLine_) : std::string_view());
+    return known ? HTTP_OK : HTTP_INTERNAL;
 }
 
 bool HeadField(std::string_view head, const char *name, char *buffer, uint32_t size) {
@@ -309,8 +335,10 @@ void HttpConnection::noteBytesReceived(Clock::time_point now) {
 curl_socket_t HttpConnection::onOpenSocket(void *self, curlsocktype, curl_sockaddr *address) {
     auto *c = static_cast<HttpConnection *>(self);
     curl_socket_t opened = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (opened == CURL_SOCKET_BAD)
+    if (opened == CURL_SOCKET_BAD) {
+        c->openErrno_ = errno;
         return CURL_SOCKET_BAD;
+    }
     try {
         c->sockets_.push_back({opened, 0});
     } catch (...) {
@@ -333,6 +361,7 @@ size_t HttpConnection::onBody(char *data, size_t, size_t count, void *self) {
     auto *c = static_cast<HttpConnection *>(self);
     c->connecting_ = false;
     c->readingHead_ = false;
+    c->bodyStarted_ = true;
     c->lastActivity_ = Clock::now();
     if (!c->body_.accepts(count)) {
         c->paused_ = true;

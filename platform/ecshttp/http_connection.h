@@ -36,6 +36,8 @@ class HttpConnection {
     HttpConnection &operator=(const HttpConnection &) = delete;
 
     uint32_t wait(uint32_t waitUnits);
+    // A descriptor whose readability also ends a wait (-1: none).
+    void setWake(int fd) { wakeFd_ = fd; }
     uint32_t read(void *buffer, uint32_t size, uint32_t *count);
     uint32_t statusCode(uint32_t *status) const;
     uint32_t statusLine(char *buffer, uint32_t size) const;
@@ -54,6 +56,7 @@ class HttpConnection {
     void perform();
     void finish(uint32_t outcome);
     bool stalled(Clock::time_point now) const;
+    bool headKnown() const;
     Clock::duration stallLimit() const;
     void resumeIfRoom();
     // What a caller sees when no body bytes are waiting.
@@ -98,6 +101,9 @@ class HttpConnection {
     };
     std::vector<OpenSocket> sockets_; // those libcurl opened and has not closed
     Clock::time_point giveUpAt_; // the end of the whole download's time
+    int openErrno_ = 0;          // why the socket callback could not make a socket
+    int wakeFd_ = -1;            // the caller's: readable when a wait should end early
+    bool bodyStarted_ = false;   // a body byte came, so the final head is in
 };
 
 } // namespace ecshttp

@@ -41,6 +41,8 @@ enum {
     HTTP_COMPLETE = 14,        /* the whole response has been read */
     HTTP_CONNECT_TIMEOUT = 16,
     HTTP_STALLED = 17,         /* no data for the stall time-out */
+    HTTP_DEADLINE = 18,        /* the whole download's time ran out */
+    HTTP_NO_DESCRIPTORS = 19,  /* no descriptor was left for a socket (EMFILE, ENFILE) */
     HTTP_NOTHING_YET = 22      /* an idle wait: nothing to read yet */
 };
 
@@ -76,11 +78,17 @@ uint32_t HTTPClntOpen(const char *url, uint32_t *connection, uint32_t flags, uin
  * HTTP_NOTHING_YET nothing yet, HTTP_COMPLETE the response is complete and
  * all of its body has been read, else an error code. */
 uint32_t HTTPClntWait(uint32_t connection, uint32_t waitUnits);
+/* Not of the original library: a descriptor (-1: none) that the waits of
+ * this connection also poll; while it is readable a wait returns
+ * HTTP_NOTHING_YET at once, so a caller can wait in long units and still be
+ * woken by its own signal (an event semaphore's, DosQueryEventSemFd). */
+uint32_t HTTPClntSetWake(uint32_t connection, int fd);
 /* HTTP_OK: *count body bytes (at most size, possibly 0) stored;
  * HTTP_COMPLETE at the end of the body; else an error code. */
 uint32_t HTTPClntRead(uint32_t connection, void *buffer, uint32_t size, uint32_t *count);
-/* After HTTP_COMPLETE: the final status code / the status line as sent,
- * without CR LF, cut to size - 1 and terminated. */
+/* After HTTP_COMPLETE, or once a body byte has come: the final status
+ * code / the status line as sent, without CR LF, cut to size - 1 and
+ * terminated. */
 uint32_t HTTPClntGetStatusCode(uint32_t connection, uint32_t *status);
 uint32_t HTTPClntGetStatusLine(uint32_t connection, char *buffer, uint32_t size);
 /* After HTTP_COMPLETE: the value of the first field name (any case) of the
@@ -96,8 +104,12 @@ uint32_t HTTPClntClose(uint32_t connection);
 uint32_t HTTPClntSetTimeouts(uint32_t connectMs, uint32_t stallMs);
 /* Process-wide limit on the whole of one download for later opens, in ms
  * (0 keeps the current value; default 120000). A download still under way
- * then ends with HTTP_STALLED, however steadily bytes arrive. */
+ * then ends with HTTP_DEADLINE, however steadily bytes arrive. */
 uint32_t HTTPClntSetDeadline(uint32_t totalMs);
+/* Not of the original library: the stall time-out and the deadline that
+ * later opens get, in ms (either pointer may be NULL), for error texts that
+ * name them. */
+uint32_t HTTPClntQueryLimits(uint32_t *stallMs, uint32_t *deadlineMs);
 
 /* Process-wide proxy for later opens ("http://HOST:PORT"); NULL or "" means
  * the environment's http_proxy, https_proxy and no_proxy, as libcurl reads

@@ -80,6 +80,11 @@ APIRET DosResetEventSem(HEV handle, uint32_t *postCount);
 /* timeout in ms: 0 polls, SEM_INDEFINITE_WAIT waits without limit.
  * NO_ERROR when posted, ERROR_TIMEOUT, or ERROR_INVALID_HANDLE. */
 APIRET DosWaitEventSem(HEV handle, uint32_t timeout);
+/* Not of the original kernel: a descriptor for poll(2) that is readable
+ * exactly while the semaphore is posted, so a wait on sockets can also end
+ * on a post. Made at the first call and kept with the semaphore: valid
+ * until DosCloseEventSem, never to be closed or read by the caller. */
+APIRET DosQueryEventSemFd(HEV handle, int *fd);
 
 /* Mutex semaphores: owned by one thread at a time, recursive for it.
  * name must be NULL; initialState nonzero creates it owned by the caller. */

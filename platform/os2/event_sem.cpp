@@ -9,11 +9,38 @@
 #include <mutex>
 #include <new>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include "event_sem.h"
 #include "os2_export.h"
 #include "os2api.h"
 
 using os2::EventSem;
+
+namespace {
+
+// The descriptor's counter is nonzero exactly while the semaphore is posted.
+void SignalWakeFd(int fd) {
+    if (fd >= 0) {
+        uint64_t one = 1;
+        (void)!write(fd, &one, sizeof one);
+    }
+}
+
+void DrainWakeFd(int fd) {
+    if (fd >= 0) {
+        uint64_t count = 0;
+        (void)!read(fd, &count, sizeof count); // non-blocking: nothing to drain is fine
+    }
+}
+
+} // namespace
+
+os2::EventSem::~EventSem() {
+    if (wakeFd >= 0)
+        close(wakeFd);
+}
 
 extern "C" OS2_EXPORT APIRET DosCreateEventSem(const char *name, HEV *handle, uint32_t attributes,
                                                uint32_t initialState) {
@@ -50,6 +77,7 @@ extern "C" OS2_EXPORT APIRET DosPostEventSem(HEV handle) {
         return ERROR_ALREADY_POSTED;
     sem->posted = true;
     ++sem->timesPosted;
+    SignalWakeFd(sem->wakeFd);
     sem.lock.unlock();
     sem->changed.notify_all();
     os2::AnnounceSemaphoreChange();
@@ -66,6 +94,26 @@ extern "C" OS2_EXPORT APIRET DosResetEventSem(HEV handle, uint32_t *postCount) {
         return ERROR_ALREADY_RESET;
     sem->posted = false;
     sem->postCount = 0;
+    DrainWakeFd(sem->wakeFd);
+    return NO_ERROR;
+}
+
+extern "C" OS2_EXPORT APIRET DosQueryEventSemFd(HEV handle, int *fd) {
+    if (fd == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    *fd = -1;
+    os2::OpenSemaphore<EventSem> sem = os2::FindOpenSemaphore<EventSem>(handle);
+    if (!sem)
+        return ERROR_INVALID_HANDLE;
+    if (sem->wakeFd < 0) {
+        int made = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (made < 0)
+            return ERROR_TOO_MANY_HANDLES; // no descriptor to be had
+        sem->wakeFd = made;
+        if (sem->posted)
+            SignalWakeFd(sem->wakeFd);
+    }
+    *fd = sem->wakeFd;
     return NO_ERROR;
 }
 

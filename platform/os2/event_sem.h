@@ -12,6 +12,9 @@ namespace os2 {
 struct EventSem : Semaphore {
     static constexpr SemKind kKind = SemKind::Event;
     EventSem() : Semaphore(kKind) {}
+    ~EventSem() override;
+    EventSem(const EventSem &) = delete;
+    EventSem &operator=(const EventSem &) = delete;
 
     std::mutex mutex; // guards the fields below
     std::condition_variable changed; // a post or a close
@@ -19,6 +22,7 @@ struct EventSem : Semaphore {
     bool closed = false;      // the handle is gone; waiters leave with an error
     uint32_t postCount = 0;   // posts since the last reset, saturating
     uint32_t timesPosted = 0; // changes from reset to posted, wrapping
+    int wakeFd = -1;          // an eventfd readable while posted, made when first asked for
 };
 
 } // namespace os2

@@ -71,7 +71,7 @@ const std::vector<Fault> kFaults = {
     {"Refused", [](const PluginUnderTest &) { return std::vector<Script>{}; },
      ShowsError("Connection refused")},
     {"Silent", [](const PluginUnderTest &) { return Plays({Step::pause(30000)}); },
-     ShowsError("Connection time out"), kShortStallMs},
+     ShowsError("no byte from the server for 0.3 s"), kShortStallMs},
     {"ResetMidBody",
      [](const PluginUnderTest &p) {
          std::string whole = Ok(p.document());
@@ -119,7 +119,7 @@ const std::vector<Fault> kFaults = {
      [](const PluginUnderTest &) {
          return Plays(loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 200, 50));
      },
-     ShowsError("Connection time out"), kStallMs, kDeadlineMs},
+     ShowsError("the download took longer than 0.8 s"), kStallMs, kDeadlineMs},
     // Not the server's fault but the disk's: the file's failure is named,
     // and a body kept in memory does not care.
     {"DiskFull", [](const PluginUnderTest &p) { return Plays({Step::send(Ok(p.document()))}); },

@@ -58,6 +58,19 @@ const ClockCase kCases[] = {
                                    {seconds(5), seconds(5), false}, {seconds(5), seconds(5), true}}},
 };
 
+// Without a cap the wait reaches the next ask itself: the start of the
+// next minute (and a little), or the end of the interval.
+TEST(AskClockWait, ReachesTheNextAskWhenUncapped) {
+    g_wall = system_clock::time_point(minutes(29'000'000) + seconds(15));
+    g_steady = steady_clock::time_point(hours(5));
+    AskClock minute(0, {Wall, Steady});
+    EXPECT_EQ(minute.untilNextMs(), 45020u);
+    EXPECT_EQ(minute.waitMs(), 1000u);
+    AskClock interval(300, {Wall, Steady});
+    g_steady += seconds(100);
+    EXPECT_EQ(interval.untilNextMs(), 200000u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Clocks, Asking, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ClockCase> &info) { return info.param.name; });
 

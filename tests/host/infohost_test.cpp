@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +89,32 @@ TEST_F(Infohost, TemporaryNamesLieInAPrivateDirectoryRemovedAtExit) {
     EXPECT_EQ(name.parent_path().filename().string().rfind("infohost-", 0), 0u) << name;
     EXPECT_EQ(Value(fields, "Temp Dir Mode"), "700");
     EXPECT_TRUE(leftovers().empty()) << "left behind: " << leftovers().front();
+}
+
+// A runtime folder so deep that no temporary name fits the module's 320
+// bytes: the instance names the cause instead of waiting for ever.
+TEST_F(Infohost, ATemporaryFolderTooLongForANameSaysSo) {
+    fs::path deep = dir;
+    while (deep.string().size() < 330)
+        deep /= std::string(60, 'd');
+    fs::create_directories(deep);
+    std::vector<std::string> environment = env();
+    for (std::string &entry : environment) {
+        if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
+            entry = "XDG_RUNTIME_DIR=" + deep.string();
+    }
+    HostRun run = RunInfohost({"--once", "--format", "json", "ratefeed", "cbr.list=USD"}, environment);
+    std::vector<nlohmann::json> objects = JsonLines(run.out);
+    ASSERT_EQ(objects.size(), 1u) << run.out << run.err;
+    EXPECT_EQ(objects[0]["status"], "error");
+    std::string error = objects[0]["error"];
+    const std::string form = "the temporary folder's path is too long: ";
+    ASSERT_EQ(error.rfind(form, 0), 0u) << error;
+    // The private folder in it: "/infohost-PID-XXXXXX".
+    std::size_t bytes = std::stoul(error.substr(form.size()));
+    EXPECT_GT(bytes, deep.string().size() + 16) << error;
+    EXPECT_LT(bytes, deep.string().size() + 30) << error;
+    EXPECT_EQ(error.substr(error.size() - 6), " bytes");
 }
 
 // The names left in a folder, its subfolders' contents as "sub/name";
@@ -335,6 +363,55 @@ TEST_F(Infohost, AFileSizeLimitIsNamedInTheErrorAndEndsNothing) {
               std::string::npos)
         << ReadFile(out);
     EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+}
+
+// Sixty instances need some 180 descriptors at once: a soft limit of 40
+// is raised to the hard one at start, and every instance has data. When
+// the hard limit itself is short, those that find no descriptor say so
+// (and are retried, as every failure is).
+TEST_F(Infohost, TheDescriptorLimitIsRaisedAndAShortfallNamed) {
+    // The answer comes late, so the downloads are under way together.
+    loopback::Server server{loopback::Script{
+        loopback::Step::pause(300),
+        loopback::Step::send(loopback::response(200, "OK", loopback::fixture("obsfeed/KDEN.TXT")))}};
+    // Every instance downloads for itself: a shared reply would need one socket for all.
+    std::string config = "[network]\nshare = 0\n\n";
+    for (int i = 0; i < 60; ++i)
+        config += "[s" + std::to_string(i) + "]\nmodule = obsfeed\nICAO = KDEN\n\n";
+    fs::path file = dir / "many.ini";
+    std::ofstream(file) << config;
+    const std::string ok = "\"status\":\"ok\"", shortfall = "\"error\":\"Too many open files\"";
+    for (bool hardShort : {false, true}) {
+        SCOPED_TRACE(hardShort ? "hard limit 64" : "soft limit 40");
+#if defined(__SANITIZE_ADDRESS__)
+        // At the limit UBSan's vptr check finds no descriptor for its own
+        // look at memory and reports a fault that is not there.
+        if (hardShort)
+            continue;
+#endif
+        fs::path out = dir / "out";
+        std::string command = hardShort ? "ulimit -n 64;" : "ulimit -S -n 40;";
+        for (const std::string &variable : env())
+            command += " " + variable;
+        command += " OBSFEED_HOST=127.0.0.1:" + std::to_string(server.port()) + " " INFOHOST_PATH
+                   " --once --format json --config " + file.string() + " >" + out.string() + " 2>" +
+                   (dir / "err").string();
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        std::istringstream lines(ReadFile(out));
+        int shown = 0, short_ = 0;
+        for (std::string line; std::getline(lines, line); ++shown) {
+            bool named = line.find(shortfall) != std::string::npos;
+            short_ += named ? 1 : 0;
+            EXPECT_TRUE(named || line.find(ok) != std::string::npos) << line;
+        }
+        EXPECT_EQ(shown, 60) << ReadFile(out) << ReadFile(dir / "err");
+        if (hardShort)
+            EXPECT_GT(short_, 0) << "60 downloads at once within 64 descriptors";
+        else
+            EXPECT_EQ(short_, 0);
+        EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    }
 }
 
 struct OnceCase {

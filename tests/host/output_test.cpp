@@ -288,8 +288,7 @@ TEST_F(Output, TheDeadlineOfTheConfigurationEndsADrip) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     std::vector<json> objects = JsonLines(run.out);
     ASSERT_EQ(objects.size(), 1u) << run.out;
-    EXPECT_EQ(objects[0]["error"], "Connection time out: 127.0.0.1:" + std::to_string(server.port()))
-        << "the host it was asked of follows";
+    EXPECT_EQ(objects[0]["error"], "the download took longer than 1 s");
 }
 
 TEST_F(Output, TheProxyOfTheConfigurationCarriesTheRequest) {

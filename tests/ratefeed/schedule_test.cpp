@@ -99,12 +99,14 @@ TEST_F(RatesSchedule, NoTempFileKeepsResult) {
     EXPECT_EQ(Result(), (Fields{{"US Dollar", "USD 70,2 rub"}}));
 }
 
-TEST_F(RatesSchedule, AFileThatCannotBeCreatedKeepsTheResult) {
+// The failure is named beside the rates of the last document.
+TEST_F(RatesSchedule, AFileThatCannotBeCreatedIsNamedAndKeepsTheRates) {
     Start(50000);
     ASSERT_EQ(UpdateAt(50000), 1u);
     testhost::Host::instance().tempNameOverride = testhost::Host::instance().tempDir() + "/missing/rates.tmp";
-    EXPECT_EQ(UpdateAt(50000 + kHour), 0u);
-    EXPECT_EQ(Result(), (Fields{{"US Dollar", "USD 70,1 rub"}}));
+    EXPECT_EQ(UpdateAt(50000 + kHour), 1u);
+    EXPECT_EQ(Result(), (Fields{{"US Dollar", "USD 70,1 rub"},
+                                {"ERROR", "cannot create the temporary file: No such file or directory"}}));
     EXPECT_EQ(server.connections(), 1);
 }
 

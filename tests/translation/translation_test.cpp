@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "test_locale.h"
+#include "host_words.h"
 #include "translation.h"
 
 namespace {
@@ -186,6 +187,22 @@ TEST(HostText, TheHostsOwnMessagesInRussian) {
     EXPECT_EQ(HostText(unknown), unknown);
     const char *empty = "";
     EXPECT_EQ(HostText(empty), empty); // never the catalog's header
+}
+
+// The cycle's texts that name a time keep their number in the translation;
+// a text that only looks like one stays as it is.
+TEST(ShownError, TimedDownloadErrorsInRussian) {
+    StartAs("ru", "C.UTF-8");
+    const std::pair<const char *, const char *> cases[] = {
+        {"no byte from the server for 60 s", "сервер не прислал ни байта за 60 с"},
+        {"the download took longer than 0.3 s", "загрузка длилась дольше 0.3 с"},
+        {"Connection time out", "Время ожидания истекло"},
+        {"no byte from the server for  s", "no byte from the server for  s"},
+        {"no byte from the server for 6 0 s", "no byte from the server for 6 0 s"},
+        {"the download took longer than 120 seconds", "the download took longer than 120 seconds"},
+    };
+    for (const auto &[shown, expected] : cases)
+        EXPECT_EQ(ShownError(shown), expected) << shown;
 }
 
 struct UntranslatedCase {

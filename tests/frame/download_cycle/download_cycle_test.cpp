@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 
 #include <algorithm>
 #include <cctype>
@@ -368,7 +369,7 @@ std::vector<Outcome> Outcomes() {
         // A byte every 50 ms for 20 s: never a stall, but past the deadline.
         {"DripPastTheDeadline", Target::Server,
          loopback::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 400, 50), Cancel::Never,
-         "Connection time out", ""},
+         "the download took longer than 3 s", ""},
         {"NotHttp", Target::Server, {Step::send("this is no answer\r\n\r\n")}, Cancel::Never, "Invalid response",
          ""},
         // A failed open has its own text, also for codes the table knows.
@@ -672,16 +673,59 @@ TEST_F(CycleTest, AFileThatCannotTakeTheBodyIsNamedAndNeverRead) {
     }
 }
 
+// A cancel semaphore closed while the cycle sleeps on its descriptor wakes
+// it once; the cycle then waits in short units as without one, never
+// spinning on a descriptor it no longer owns, and ends at the stall.
+TEST_F(CycleTest, ASemaphoreClosedDuringTheWaitIsNoLongerPolled) {
+    HTTPClntSetTimeouts(kConnectMs, 500);
+    loopback::Server server({loopback::Step::pause(kSilenceMs)});
+    HEV semaphore = 0;
+    ASSERT_EQ(DosCreateEventSem(nullptr, &semaphore, 0, 0), NO_ERROR);
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        DosCloseEventSem(semaphore);
+    });
+    auto cpu = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    auto before = cpu();
+    EXPECT_EQ(Run(Shape::MemoryList, server.url("/doc"), semaphore), 1u);
+    auto used = cpu() - before;
+    closer.join();
+    ExpectErrorStored(Shape::MemoryList, "no byte from the server for 0.5 s");
+    // A spin for the 0.4 s left would cost about that much CPU.
+    EXPECT_LT(used, std::chrono::milliseconds(150)) << "the wait spun";
+}
+
+// A refusal whose page does not fit (a proxy's or a captive portal's 503)
+// still shows the status line, not an empty result.
+TEST_F(CycleTest, RefusalPastTheLimitKeepsItsStatusLine) {
+    for (Shape shape : {Shape::MemoryList, Shape::FileList, Shape::Area720}) {
+        SCOPED_TRACE(Info(shape).name);
+        calllog::Reset();
+        loopback::Server server(
+            {loopback::Step::send(loopback::response(503, "Service Unavailable", Pattern(70 * 1024)))});
+        fileLimit_ = 5000;
+        EXPECT_EQ(Run(shape, server.url("/doc")), 1u);
+        EXPECT_EQ(probe_.readCalls, 0);
+        ExpectErrorStored(shape, "HTTP/1.1 503 Service Unavailable");
+        flag_ = 1;
+        count_ = kStaleCount;
+        HTTPClntReqFldClear(results_.handle());
+        results_.set("Keep", "1");
+    }
+}
+
 // --- Cycles that stop before asking the server ---
 
-enum class Stop { NoTempName, FileNotCreated, NoUrl };
+enum class Stop { NoTempName, NoUrl };
 
 const char *StopName(Stop stop) {
     switch (stop) {
     case Stop::NoTempName:
         return "NoTempName";
-    case Stop::FileNotCreated:
-        return "FileNotCreated";
     case Stop::NoUrl:
         return "NoUrl";
     }
@@ -702,8 +746,6 @@ TEST_P(StopTest, ReturnsZero) {
     loopback::Server server({loopback::Step::send(loopback::response(200, "OK", kBody))});
     if (c.stop == Stop::NoTempName)
         Host::instance().giveTempNames = false;
-    if (c.stop == Stop::FileNotCreated)
-        Host::instance().tempNameOverride = Host::instance().tempDir() + "/missing/doc.tmp";
     if (c.stop == Stop::NoUrl)
         probe_.prepareResult = 0;
 
@@ -719,14 +761,79 @@ TEST_P(StopTest, ReturnsZero) {
 INSTANTIATE_TEST_SUITE_P(Cycle, StopTest,
                          ::testing::Values(StopCase{Shape::Area720, Stop::NoTempName},
                                            StopCase{Shape::FileList, Stop::NoTempName},
-                                           StopCase{Shape::Area784, Stop::FileNotCreated},
-                                           StopCase{Shape::FileList, Stop::FileNotCreated},
                                            StopCase{Shape::Area784, Stop::NoUrl},
                                            StopCase{Shape::FileList, Stop::NoUrl},
                                            StopCase{Shape::MemoryList, Stop::NoUrl}),
                          [](const auto &info) {
                              return std::string(StopName(info.param.stop)) + "_" + Info(info.param.shape).name;
                          });
+
+// --- A temporary file that cannot be made ---
+
+// The descriptor limit lowered so that the next open fails, for the life
+// of the object.
+class NoDescriptorLeft {
+  public:
+    NoDescriptorLeft() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        int lowestFree = dup(0);
+        close(lowestFree);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~NoDescriptorLeft() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoDescriptorLeft(const NoDescriptorLeft &) = delete;
+    NoDescriptorLeft &operator=(const NoDescriptorLeft &) = delete;
+
+  private:
+    rlimit saved_{};
+};
+
+enum class NoFile { MissingFolder, NoDescriptor };
+
+struct NoFileCase {
+    Shape shape;
+    NoFile cause;
+    const char *error;
+};
+
+void PrintTo(const NoFileCase &c, std::ostream *out) { *out << c.error << ", " << Info(c.shape).name; }
+
+class NoFileTest : public CycleTest, public ::testing::WithParamInterface<NoFileCase> {};
+
+// Like a network failure it is an error with its reason and a result of
+// 1, so the host shows why and tries again; the server is not asked.
+TEST_P(NoFileTest, IsANamedFailure) {
+    const NoFileCase &c = GetParam();
+    loopback::Server server({loopback::Step::send(loopback::response(200, "OK", kBody))});
+    uint32_t rc = 0;
+    if (c.cause == NoFile::MissingFolder) {
+        Host::instance().tempNameOverride = Host::instance().tempDir() + "/missing/doc.tmp";
+        rc = Run(c.shape, server.url("/doc.xml"));
+    } else {
+        NoDescriptorLeft limit;
+        rc = Run(c.shape, server.url("/doc.xml"));
+    }
+
+    EXPECT_EQ(rc, 1u);
+    EXPECT_EQ(probe_.prepareCalls, 0);
+    EXPECT_EQ(probe_.readCalls, 0);
+    EXPECT_TRUE(calllog::calls.empty()) << "no request may be opened";
+    EXPECT_EQ(server.connections(), 0);
+    ExpectErrorStored(c.shape, std::string("cannot create the temporary file: ") + c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cycle, NoFileTest,
+    ::testing::Values(NoFileCase{Shape::Area784, NoFile::MissingFolder, "No such file or directory"},
+                      NoFileCase{Shape::FileList, NoFile::MissingFolder, "No such file or directory"},
+                      NoFileCase{Shape::Area720, NoFile::NoDescriptor, "Too many open files"},
+                      NoFileCase{Shape::FileList, NoFile::NoDescriptor, "Too many open files"}),
+    [](const auto &info) {
+        return std::string(info.param.cause == NoFile::MissingFolder ? "MissingFolder" : "NoDescriptor") + "_" +
+               Info(info.param.shape).name;
+    });
 
 // --- Codes that end the loop from the wait and from the read ---
 
@@ -754,7 +861,9 @@ TEST_P(InjectedCodeTest, EndsTheLoopWithItsText) {
 
 INSTANTIATE_TEST_SUITE_P(Cycle, InjectedCodeTest,
                          ::testing::Values(InjectedCase{"Wait5", false, 5, "Internal data error"},
-                                           InjectedCase{"Wait17", false, 17, "Connection time out"},
+                                           InjectedCase{"Wait16", false, 16, "Connection time out"},
+                                           InjectedCase{"Wait17", false, 17, "no byte from the server for 5 s"},
+                                           InjectedCase{"Wait18", false, 18, "the download took longer than 3 s"},
                                            InjectedCase{"Read15", true, 15, "Internal data error"},
                                            InjectedCase{"Read3", true, 3, "Invalid address"}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -861,18 +970,27 @@ TEST(DownloadErrorText, EveryCodeHasItsText) {
         uint32_t code;
         const char *text;
     };
+    // The stall and the deadline name their times, as set for later opens.
+    HTTPClntSetTimeouts(kConnectMs, 60000);
+    HTTPClntSetDeadline(250);
     const Case cases[] = {
         {1, "Not enought memory"},      {2, "Invalid address"},     {3, "Invalid address"},
         {4, "Invalid address"},         {5, "Internal data error"}, {6, "Host not found"},
         {7, "Socket error"},            {8, "Connection refused"},  {9, "Network unreach"},
         {10, "No buffer space avaible"}, {11, "Connection error"},   {12, "Connection lost"},
         {13, "Invalid response"},       {15, "Internal data error"}, {16, "Connection time out"},
-        {17, "Connection time out"},    {18, "Internal data error"}, {21, "Internal data error"},
+        {17, "no byte from the server for 60 s"}, {18, "the download took longer than 0.3 s"},
+        {19, "Too many open files"},    {20, "Internal data error"},  {21, "Internal data error"},
         {22, "Internal data error"},    {23, "Internal data error"}, {1000, "Internal data error"},
         {0xFFFFFFFFu, "Internal data error"},
     };
+    char buffer[64];
     for (const Case &c : cases)
-        EXPECT_STREQ(DownloadErrorText(c.code), c.text) << "code " << c.code;
+        EXPECT_STREQ(DownloadErrorText(c.code, buffer, sizeof buffer), c.text) << "code " << c.code;
+    HTTPClntSetDeadline(1500);
+    EXPECT_STREQ(DownloadErrorText(18, buffer, sizeof buffer), "the download took longer than 1.5 s");
+    HTTPClntSetTimeouts(kConnectMs, kStallMs);
+    HTTPClntSetDeadline(kDeadlineMs);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 // retires the handles of the old one.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -131,6 +134,43 @@ TEST(LoadFileLimit, RefusesATreeOrFilePastTheBudget) {
         EXPECT_EQ(top->size(), c.result == 0 ? 1u : 0u);
         XmlRelease(document);
     }
+    ::unlink(path.c_str());
+}
+
+// The documents of the whole process share one budget (32 MiB), and a
+// load needs room for a whole load's budget (16 MiB): while three
+// documents of 7 MiB each are held, a fourth load waits, and it goes ahead
+// once one of them is released.
+TEST(LoadFileProcessBudget, ALoadWaitsForRoomAndGoesOnWhenADocumentGoes) {
+    const std::string path = testing::TempDir() + "ecoxml_shared_" + std::to_string(::getpid()) + ".xml";
+    {
+        FILE *file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::string bytes = "<doc><!--" + std::string(7u << 20, 'x') + "--></doc>";
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        ASSERT_EQ(std::fclose(file), 0);
+    }
+    uint32_t held[3];
+    for (uint32_t &document : held) {
+        document = XmlDocumentCreate();
+        ASSERT_EQ(XmlDocumentLoadFile(path.c_str(), document), 0u);
+    }
+    std::atomic<bool> done{false};
+    uint32_t late = XmlDocumentCreate();
+    uint32_t lateResult = 99;
+    std::thread loader([&] {
+        lateResult = XmlDocumentLoadFile(path.c_str(), late);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done) << "a fourth load went ahead while 21 MiB were held";
+    XmlRelease(held[0]);
+    loader.join();
+    EXPECT_EQ(lateResult, 0u);
+    EXPECT_EQ(ChildTexts(late), std::vector<std::string>{"doc"});
+    XmlRelease(late);
+    XmlRelease(held[1]);
+    XmlRelease(held[2]);
     ::unlink(path.c_str());
 }
 

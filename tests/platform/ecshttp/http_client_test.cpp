@@ -241,7 +241,7 @@ TEST_F(HttpClient, HeadDrippedPastTheStallTimeOutIsRead) {
 // A server that sends a byte every 50 ms, of the body or of the head,
 // never lets the stall timer run out; the whole download's time still ends
 // it, with the stall's code.
-TEST_F(HttpClient, DripPastTheDeadlineStalls) {
+TEST_F(HttpClient, DripPastTheDeadlineEndsAtTheDeadline) {
     struct Case {
         const char *what;
         Script script; // 20 s of drip, cut short when the server goes
@@ -256,7 +256,7 @@ TEST_F(HttpClient, DripPastTheDeadlineStalls) {
         HTTPClntSetDeadline(800);
         auto start = Clock::now();
         Outcome out = Fetch(server.url("/drip"));
-        EXPECT_EQ(out.end, HTTP_STALLED);
+        EXPECT_EQ(out.end, HTTP_DEADLINE) << "not a stall: bytes kept coming";
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(800)) << "the deadline, not the stall time-out";
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the deadline, not the end of the drip";
     }
@@ -270,7 +270,7 @@ TEST_F(HttpClient, DeadlineHoldsWhileBodyIsHeld) {
     HTTPClntSetDeadline(300);
     Outcome out = Fetch(server.url("/big"), FIELD_LIST_NONE, 1000,
                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-    EXPECT_EQ(out.end, HTTP_STALLED);
+    EXPECT_EQ(out.end, HTTP_DEADLINE);
     EXPECT_LT(out.body.size(), size);
 }
 
@@ -522,6 +522,52 @@ TEST_F(HttpClient, WaitBlocksForItsUnitsAndNoLonger) {
     EXPECT_EQ(count, 0u);
     uint32_t status = 0;
     EXPECT_NE(HTTPClntGetStatusCode(connection, &status), 0u) << "no status before the response is complete";
+    EXPECT_EQ(HTTPClntClose(connection), 0u);
+}
+
+// A wait with a wake descriptor sleeps past many units on a silent
+// server and ends at once when the descriptor becomes readable; a status
+// is known once the body has begun, before the transfer is complete.
+TEST_F(HttpClient, WakeDescriptorEndsALongWait) {
+    loopback::Server server(Script{Step::pause(30000)});
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    uint32_t connection = 0;
+    ASSERT_EQ(HTTPClntOpen(server.url("/").c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
+    ASSERT_EQ(HTTPClntSetWake(connection, pipeFds[0]), 0u);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        (void)!write(pipeFds[1], "x", 1);
+    });
+    auto start = Clock::now();
+    EXPECT_EQ(HTTPClntWait(connection, 6000), HTTP_NOTHING_YET); // a minute's units
+    auto took = Clock::now() - start;
+    writer.join();
+    EXPECT_GE(took, std::chrono::milliseconds(250)) << "nothing woke it before the write";
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the descriptor did not end the wait";
+    EXPECT_EQ(HTTPClntWait(connection, 6000), HTTP_NOTHING_YET) << "a readable descriptor ends every wait";
+    EXPECT_EQ(HTTPClntSetWake(connection, -1), 0u);
+    EXPECT_EQ(HTTPClntClose(connection), 0u);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    EXPECT_EQ(HTTPClntSetWake(connection, -1), HTTP_INTERNAL) << "a closed handle";
+}
+
+TEST_F(HttpClient, StatusIsKnownOnceTheBodyBegins) {
+    loopback::Server server(Script{Step::send("HTTP/1.1 503 Busy\r\nContent-Length: 100000\r\n\r\nxyz"),
+                                   Step::pause(30000)});
+    uint32_t connection = 0;
+    ASSERT_EQ(HTTPClntOpen(server.url("/").c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
+    uint32_t code = HTTP_NOTHING_YET;
+    for (int i = 0; i < 500 && code == HTTP_NOTHING_YET; ++i)
+        code = HTTPClntWait(connection, 1);
+    ASSERT_EQ(code, HTTP_OK) << "the body's first bytes";
+    uint32_t status = 0;
+    EXPECT_EQ(HTTPClntGetStatusCode(connection, &status), 0u);
+    EXPECT_EQ(status, 503u);
+    char line[64];
+    EXPECT_EQ(HTTPClntGetStatusLine(connection, line, sizeof line), 0u);
+    EXPECT_STREQ(line, "HTTP/1.1 503 Busy");
     EXPECT_EQ(HTTPClntClose(connection), 0u);
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -36,6 +37,39 @@ class EventSem : public testing::Test {
     }
     HEV sem = 0;
 };
+
+// poll(2) sees the descriptor readable exactly while the semaphore is
+// posted, whether it was posted before or after the descriptor was made.
+TEST_F(EventSem, DescriptorIsReadableWhilePosted) {
+    auto readable = [](int fd) {
+        pollfd entry{fd, POLLIN, 0};
+        return poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
+    };
+    int fd = -1;
+    ASSERT_EQ(DosQueryEventSemFd(sem, &fd), NO_ERROR);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(readable(fd)) << "created reset";
+    ASSERT_EQ(DosPostEventSem(sem), NO_ERROR);
+    EXPECT_TRUE(readable(fd));
+    EXPECT_EQ(DosPostEventSem(sem), ERROR_ALREADY_POSTED);
+    EXPECT_EQ(DosWaitEventSem(sem, 0), NO_ERROR);
+    EXPECT_TRUE(readable(fd)) << "a wait does not reset";
+    ASSERT_EQ(DosResetEventSem(sem, nullptr), NO_ERROR);
+    EXPECT_FALSE(readable(fd)) << "one reset undoes every post";
+    int again = -1;
+    EXPECT_EQ(DosQueryEventSemFd(sem, &again), NO_ERROR);
+    EXPECT_EQ(again, fd) << "one descriptor per semaphore";
+
+    HEV posted = 0;
+    ASSERT_EQ(DosCreateEventSem(nullptr, &posted, 0, 1), NO_ERROR);
+    int postedFd = -1;
+    ASSERT_EQ(DosQueryEventSemFd(posted, &postedFd), NO_ERROR);
+    EXPECT_TRUE(readable(postedFd)) << "created posted";
+    EXPECT_EQ(DosCloseEventSem(posted), NO_ERROR);
+    EXPECT_EQ(DosQueryEventSemFd(posted, &postedFd), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(postedFd, -1);
+    EXPECT_EQ(DosQueryEventSemFd(sem, nullptr), ERROR_INVALID_PARAMETER);
+}
 
 TEST_F(EventSem, StaysPostedUntilReset) {
     EXPECT_EQ(DosWaitEventSem(sem, SEM_IMMEDIATE_RETURN), ERROR_TIMEOUT);

@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Peak memory of XML instances that all get a 1 MiB dense reply at once
+(nested elements, the most tree a byte of XML can cost): one `--once` run
+of N ratefeed instances against a local server, its peak resident size
+from wait4. The process-wide document budget of libecoxml keeps it flat
+in N.
+
+    python3 bench/dense_replies.py BUILD_DIR [COUNTS=1,12,150] [OTHER_BUILD_DIR]"""
+import asyncio
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+BODY = b"<a>" * ((1 << 20) // 3)
+
+
+def serve(ready):
+    async def answer(reader, writer):
+        try:
+            await reader.readuntil(b"\r\n\r\n")
+            writer.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: %d\r\n"
+                         b"Connection: close\r\n\r\n" % len(BODY) + BODY)
+            await writer.drain()
+        except (asyncio.IncompleteReadError, ConnectionError):
+            pass
+        writer.close()
+
+    async def main():
+        server = await asyncio.start_server(answer, "127.0.0.1", 0, backlog=1024)
+        ready.append(server.sockets[0].getsockname()[1])
+        async with server:
+            await server.serve_forever()
+
+    asyncio.run(main())
+
+
+def peak(build, port, count):
+    with tempfile.TemporaryDirectory() as scratch:
+        config = pathlib.Path(scratch) / "config.ini"
+        config.write_text("".join(f"[r{i}]\nmodule = ratefeed\ncbr.list = USD\n\n" for i in range(count)))
+        env = dict(os.environ, RATEFEED_HOST=f"127.0.0.1:{port}", XDG_RUNTIME_DIR=scratch, LC_ALL="C.UTF-8")
+        env.pop("http_proxy", None)
+        child = subprocess.Popen([str(build / "bin/infohost"), "--once", "--format", "json", "--config",
+                                  str(config)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        _, _, usage = os.wait4(child.pid, 0)
+        return usage.ru_maxrss / 1024  # KiB to MiB
+
+
+def main():
+    build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
+    counts = [int(c) for c in (sys.argv[2] if len(sys.argv) > 2 else "1,12,150").split(",")]
+    other = pathlib.Path(sys.argv[3]).resolve() if len(sys.argv) > 3 else None
+    ready = []
+    threading.Thread(target=serve, args=(ready,), daemon=True).start()
+    while not ready:
+        time.sleep(0.01)
+    for count in counts:
+        line = f"{count:4} instances, 1 MiB dense replies: peak {peak(build, ready[0], count):6.1f} MiB"
+        if other:
+            line += f"   (other build: {peak(other, ready[0], count):6.1f} MiB)"
+        print(line)
+
+
+if __name__ == "__main__":
+    main()
