@@ -1,5 +1,6 @@
 # The install tree, under any prefix:
-#   bin/infohost
+#   bin/infohost             the first stage a bar starts, linked statically
+#   libexec/infohost         the program it executes
 #   lib/infohost/            the platform libraries, and infohost_demo.so (--demo)
 #   lib/infohost/plugins/    the plug-ins (installed by add_plugin)
 #   share/locale/LANG/LC_MESSAGES/infohost.mo   (po/CMakeLists.txt)
@@ -22,7 +23,8 @@ foreach(product infohost os2 tcpip32 ecshttp ecoxml)
   target_link_options(${product} PRIVATE ${STATIC_CXX_RUNTIME})
 endforeach()
 
-install(TARGETS infohost RUNTIME DESTINATION bin)
+install(TARGETS infohost_first_stage RUNTIME DESTINATION bin)
+install(TARGETS infohost RUNTIME DESTINATION libexec)
 install(TARGETS os2 tcpip32 ecshttp ecoxml infohost_demo LIBRARY DESTINATION ${INFOHOST_LIBRARY_DIR})
 
 add_custom_target(demo_documents ALL
@@ -45,7 +47,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/infohost.fish DESTINATION share/
 # make install builds this target, then installs.
 # The plug-ins are those add_plugin installs.
 get_property(INSTALLED_PLUGINS GLOBAL PROPERTY INFOHOST_INSTALLED_PLUGINS)
-set(INSTALLED_BINARIES infohost infohost_demo os2 tcpip32 ecshttp ecoxml ${INSTALLED_PLUGINS})
+set(INSTALLED_BINARIES infohost_first_stage infohost infohost_demo os2 tcpip32 ecshttp ecoxml ${INSTALLED_PLUGINS})
 add_custom_target(installed_parts)
 add_dependencies(installed_parts ${INSTALLED_BINARIES} translations demo_documents)
 # The file names of those binaries, for scripts/check-install to hold

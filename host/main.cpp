@@ -90,7 +90,7 @@ int ShowInfo(const HostOptions &options) {
 // --instance, else those of the configuration file when it can be read.
 int ShowExample(const HostOptions &options) {
     ExampleRequest request;
-    request.program = ExecutablePath().empty() ? "infohost" : ExecutablePath();
+    request.program = StartedProgramPath().empty() ? "infohost" : StartedProgramPath();
     if (!options.configPath.empty()) {
         std::error_code failed;
         request.configPath = std::filesystem::absolute(options.configPath, failed).lexically_normal().string();

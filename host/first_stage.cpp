@@ -1,0 +1,93 @@
+// bin/infohost: the first stage that a bar starts. A bar sends SIGUSR1 by
+// name (pkill -USR1 -x infohost) whenever it likes, also while a new
+// infohost is being started: the name is the process's from the moment
+// of the exec, and until the program's own code runs (the dynamic loader
+// maps and relocates its libraries first, a millisecond or more on a busy
+// machine) the signal's default action ends it. This program is linked
+// statically, so nothing runs before its entry point, and its entry point
+// blocks the signals that infohost handles before anything else; then it
+// executes the program itself (libexec/infohost beside bin/), which keeps
+// the blocked signals through the exec and takes them in turn.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "watched_signals.h"
+
+// The signals that infohost watches, as the kernel's mask.
+extern "C" {
+extern const unsigned long long kFirstStageMask;
+const unsigned long long kFirstStageMask = WatchedSignalMask();
+void FirstStageEntry();
+}
+
+// The entry point (-e FirstStageEntry): rt_sigprocmask(SIG_BLOCK, mask)
+// as its first instruction, then the C library's own start.
+#if defined(__x86_64__)
+asm(R"(
+    .text
+    .globl FirstStageEntry
+    .type FirstStageEntry, @function
+FirstStageEntry:
+    mov $14, %eax
+    xor %edi, %edi
+    lea kFirstStageMask(%rip), %rsi
+    xor %edx, %edx
+    mov $8, %r10d
+    syscall
+    jmp _start
+    .size FirstStageEntry, .-FirstStageEntry
+)");
+#elif defined(__aarch64__)
+asm(R"(
+    .text
+    .globl FirstStageEntry
+    .type FirstStageEntry, %function
+FirstStageEntry:
+    mov x0, #0
+    adrp x1, kFirstStageMask
+    add x1, x1, :lo12:kFirstStageMask
+    mov x2, #0
+    mov x3, #8
+    mov x8, #135
+    svc #0
+    b _start
+    .size FirstStageEntry, .-FirstStageEntry
+)");
+#else
+// Elsewhere as the first initialiser, still before anything of the C
+// library's start that takes time.
+namespace {
+void BlockFirst(int, char **, char **) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kWatchedSignals)
+        sigaddset(&set, signal);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+__attribute__((section(".preinit_array"), used)) void (*const kBlockFirst)(int, char **, char **) = BlockFirst;
+} // namespace
+extern "C" void FirstStageEntry() {}
+#endif
+
+int main(int argc, char **argv) {
+    (void)argc;
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof self) {
+        std::fprintf(stderr, "infohost: cannot find its own program: %s\n",
+                     length <= 0 ? std::strerror(errno) : "the path is too long");
+        return 4; // the host cannot prepare
+    }
+    self[length] = '\0';
+    if (char *slash = std::strrchr(self, '/'))
+        *slash = '\0';
+    char program[sizeof self + 32];
+    std::snprintf(program, sizeof program, "%s/../libexec/infohost", self);
+    execv(program, argv); // the environment and the blocked signals go along
+    std::fprintf(stderr, "infohost: cannot start %s: %s\n", program, std::strerror(errno));
+    return 4;
+}
