@@ -25,7 +25,9 @@ void FirstStageEntry();
 }
 
 // The entry point (-e FirstStageEntry): rt_sigprocmask(SIG_BLOCK, mask)
-// as its first instruction, then the C library's own start.
+// as its first instruction, then the C library's own start with the
+// registers as the kernel left them (the stack untouched; the exit
+// function's register, x86-64's rdx and arm64's x0, zero as at the exec).
 #if defined(__x86_64__)
 asm(R"(
     .text
@@ -54,6 +56,7 @@ FirstStageEntry:
     mov x3, #8
     mov x8, #135
     svc #0
+    mov x0, #0
     b _start
     .size FirstStageEntry, .-FirstStageEntry
 )");
