@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include "watched_signals.h"
@@ -76,20 +77,36 @@ __attribute__((section(".preinit_array"), used)) void (*const kBlockFirst)(int, 
 extern "C" void FirstStageEntry() {}
 #endif
 
+// The folder of this program: from /proc, else (no /proc mounted) from
+// the path it was executed by, when that names a folder.
+bool OwnFolder(char *folder, std::size_t size, const char **why) {
+    ssize_t length = readlink("/proc/self/exe", folder, size);
+    if (length <= 0) {
+        *why = std::strerror(errno);
+        const char *executed = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+        if (executed == nullptr || std::strchr(executed, '/') == nullptr || std::strlen(executed) >= size)
+            return false;
+        length = static_cast<ssize_t>(std::strlen(executed));
+        std::memcpy(folder, executed, static_cast<std::size_t>(length));
+    } else if (static_cast<std::size_t>(length) >= size) {
+        *why = "the path is too long";
+        return false;
+    }
+    folder[length] = '\0';
+    *std::strrchr(folder, '/') = '\0';
+    return true;
+}
+
 int main(int argc, char **argv) {
     (void)argc;
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof self) {
-        std::fprintf(stderr, "infohost: cannot find its own program: %s\n",
-                     length <= 0 ? std::strerror(errno) : "the path is too long");
+    char folder[4096];
+    const char *why = nullptr;
+    if (!OwnFolder(folder, sizeof folder, &why)) {
+        std::fprintf(stderr, "infohost: cannot find its own program: %s\n", why);
         return 4; // the host cannot prepare
     }
-    self[length] = '\0';
-    if (char *slash = std::strrchr(self, '/'))
-        *slash = '\0';
-    char program[sizeof self + 32];
-    std::snprintf(program, sizeof program, "%s/../libexec/infohost", self);
+    char program[sizeof folder + 32];
+    std::snprintf(program, sizeof program, "%s/../libexec/infohost", folder);
     execv(program, argv); // the environment and the blocked signals go along
     std::fprintf(stderr, "infohost: cannot start %s: %s\n", program, std::strerror(errno));
     return 4;
