@@ -1,5 +1,6 @@
 # The install tree, under any prefix:
-#   bin/infohost
+#   bin/infohost             the first stage a bar starts, linked statically
+#   libexec/infohost         the program it executes
 #   lib/infohost/            the platform libraries, infohost_demo.so (--demo) and
 #                            infohost_notify.so (desktop notifications)
 #   lib/infohost/plugins/    the plug-ins (installed by add_plugin)
@@ -23,7 +24,8 @@ foreach(product infohost os2 tcpip32 ecshttp ecoxml)
   target_link_options(${product} PRIVATE ${STATIC_CXX_RUNTIME})
 endforeach()
 
-install(TARGETS infohost RUNTIME DESTINATION bin)
+install(TARGETS infohost_first_stage RUNTIME DESTINATION bin)
+install(TARGETS infohost RUNTIME DESTINATION libexec)
 install(TARGETS os2 tcpip32 ecshttp ecoxml infohost_demo infohost_notify LIBRARY DESTINATION ${INFOHOST_LIBRARY_DIR})
 
 add_custom_target(demo_documents ALL
@@ -46,7 +48,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/infohost.fish DESTINATION share/
 # make install builds this target, then installs.
 # The plug-ins are those add_plugin installs.
 get_property(INSTALLED_PLUGINS GLOBAL PROPERTY INFOHOST_INSTALLED_PLUGINS)
-set(INSTALLED_BINARIES infohost infohost_demo infohost_notify os2 tcpip32 ecshttp ecoxml ${INSTALLED_PLUGINS})
+set(INSTALLED_BINARIES infohost_first_stage infohost infohost_demo infohost_notify os2 tcpip32 ecshttp ecoxml ${INSTALLED_PLUGINS})
 add_custom_target(installed_parts)
 add_dependencies(installed_parts ${INSTALLED_BINARIES} translations demo_documents)
 # The file names of those binaries, for scripts/check-install to hold

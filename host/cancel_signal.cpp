@@ -13,6 +13,7 @@
 
 #include "os2api.h"
 #include "refresh.h"
+#include "watched_signals.h"
 
 namespace {
 
@@ -25,13 +26,8 @@ constexpr int kParentLookMs = 1000; // how often the parent's id is looked at
 sigset_t WatchedSignals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    sigaddset(&set, SIGQUIT);
-    sigaddset(&set, SIGPIPE);
-    sigaddset(&set, kRefreshSignal);
-    sigaddset(&set, kStopSignal);
+    for (int signal : kWatchedSignals)
+        sigaddset(&set, signal);
     return set;
 }
 

@@ -25,6 +25,14 @@ std::string ExecutablePath() {
     return path;
 }
 
+std::string StartedProgramPath() {
+    std::string firstStage = BesideExecutable("../bin/infohost");
+    std::error_code error;
+    if (!firstStage.empty() && fs::is_regular_file(firstStage, error))
+        return firstStage;
+    return ExecutablePath();
+}
+
 std::string ExecutableDirectory() {
     std::string exe = ExecutablePath();
     return exe.empty() ? exe : fs::path(exe).parent_path().string();

@@ -10,6 +10,10 @@
 // be read.
 std::string ExecutablePath();
 
+// What a bar is to run: the first stage bin/infohost beside the program's
+// libexec/, else (a program run on its own) the running executable.
+std::string StartedProgramPath();
+
 // The directory of the running executable; empty when it cannot be read.
 std::string ExecutableDirectory();
 

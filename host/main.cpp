@@ -95,7 +95,7 @@ int ShowInfo(const HostOptions &options) {
 // --instance, else those of the configuration file when it can be read.
 int ShowExample(const HostOptions &options) {
     ExampleRequest request;
-    request.program = ExecutablePath().empty() ? "infohost" : ExecutablePath();
+    request.program = StartedProgramPath().empty() ? "infohost" : StartedProgramPath();
     if (!options.configPath.empty()) {
         std::error_code failed;
         request.configPath = std::filesystem::absolute(options.configPath, failed).lexically_normal().string();
@@ -436,7 +436,9 @@ bool g_signalsBlocked = false;
 // A signal in the first moments (a bar restarting while SIGUSR1 is sent)
 // must find its default action already taken away: the signals are blocked
 // before the initialisers of the libraries run (libcurl's TLS libraries
-// take milliseconds), as the executable's pre-initialiser.
+// take milliseconds), as the executable's pre-initialiser. Started through
+// bin/infohost (first_stage.cpp) they are blocked already, from before the
+// loader's work; this is for a start of libexec/infohost itself.
 void BlockSignalsFirst(int, char **, char **) { g_signalsBlocked = CancelOnSignal::blockSignals(); }
 __attribute__((section(".preinit_array"), used)) void (*const kBlockSignalsFirst)(int, char **, char **) =
     BlockSignalsFirst;

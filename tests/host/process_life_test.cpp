@@ -125,6 +125,26 @@ TEST_F(ProcessLife, SigusrOneThroughTheStartNeverEndsIt) {
     }
 }
 
+// A bar sends SIGUSR1 by name (pkill -USR1 -x infohost) at any moment,
+// also while it starts infohost again: from the exec on, before the
+// dynamic loader has run any of infohost's code. In a PID namespace of
+// its own, so that the name reaches only the test's processes.
+TEST_F(ProcessLife, SigusrOneByNameAsABarSendsItNeverEndsAStart) {
+    pid_t probe = SpawnQuiet({"unshare", "--pid", "--fork", "--mount-proc", "true"}, {});
+    if (probe == 0 || Wait(probe) != 0)
+        GTEST_SKIP() << "needs a new PID namespace (unshare --pid --mount-proc as root); not available here";
+    fs::path report = dir / "report";
+    const std::string script = "(while :; do pkill -USR1 -x infohost; done) & sender=$!; lost=0; "
+                               "for i in $(seq 50); do \"$0\" \"$@\" >/dev/null 2>&1 || lost=$((lost + 1)); done; "
+                               "kill $sender; echo \"lost $lost of 50\" > " + report.string();
+    pid_t runs = SpawnQuiet({"timeout", "120", "unshare", "--pid", "--fork", "--mount-proc", "sh", "-c", script,
+                             INFOHOST_PATH, "--once", FAKE_FEED, "test.value=1"},
+                            env());
+    ASSERT_NE(runs, 0);
+    EXPECT_EQ(Wait(runs), 0);
+    EXPECT_EQ(ReadFile(report), "lost 0 of 50\n");
+}
+
 // A configuration read that blocks (a FIFO nobody writes) ends on every
 // signal that ends a run.
 class EndingSignal : public ProcessLife, public testing::WithParamInterface<int> {};

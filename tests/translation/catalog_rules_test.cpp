@@ -20,13 +20,6 @@
 #include "loopback_server.h"
 #include "wind_direction.h"
 
-// po_message_extracted_comments hands out a string it joins anew on every
-// call and never frees, with no call to free it: LeakSanitizer (in the
-// sanitizer build) is told to pass over what the library allocates.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libgettextpo\n";
-}
-
 namespace {
 
 struct Entry {
