@@ -30,12 +30,12 @@ install(TARGETS os2 tcpip32 ecshttp ecoxml infohost_demo infohost_notify LIBRARY
 
 add_custom_target(demo_documents ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/share/infohost/demo
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/host/demo.ini ${CMAKE_BINARY_DIR}/share/infohost/demo.ini
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/host/demo/demo.ini ${CMAKE_BINARY_DIR}/share/infohost/demo.ini
   COMMENT "Copying the demo's sample documents and configuration"
   VERBATIM)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/ DESTINATION share/infohost/demo
   PATTERN ".gitattributes" EXCLUDE)
-install(FILES ${PROJECT_SOURCE_DIR}/host/demo.ini DESTINATION share/infohost)
+install(FILES ${PROJECT_SOURCE_DIR}/host/demo/demo.ini DESTINATION share/infohost)
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/config.example.ini ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/GUIDE.md
   DESTINATION share/doc/infohost)

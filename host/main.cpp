@@ -35,6 +35,7 @@
 #include "report.h"
 #include "route_hints.h"
 #include "run_loop.h"
+#include "standard_output.h"
 #include "setting_checks.h"
 #include "shared_replies.h"
 #include "suggestion.h"

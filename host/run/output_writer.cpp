@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "os2api.h"
-#include "run_loop.h"
+#include "standard_output.h"
 #include "translation.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "os2api.h"
 #include "output_writer.h"
 #include "retry_delays.h"
+#include "standard_output.h"
 #include "translation.h"
 #include "view_board.h"
 #include "workers.h"
@@ -158,22 +159,6 @@ void AskUntilCancelled(WorkerSet &workers, const RunSettings &settings, uint32_t
 }
 
 } // namespace
-
-int WriteOutput(const std::string &text, const std::atomic<bool> *giveUp) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno != EINTR)
-                return errno;
-            if (giveUp != nullptr && *giveUp)
-                return EINTR;
-            continue;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings &settings, uint32_t cancel,
                  CancelOnSignal &signals, bool *abandoned) {

@@ -41,8 +41,3 @@ constexpr unsigned kNotifyEndMs = 150;
 // gone (the worker still runs module code).
 int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings &settings, uint32_t cancel,
                  CancelOnSignal &signals, bool *abandoned);
-
-// Writes text to standard output at once: 0, or the errno of the failure.
-// With giveUp, a write interrupted by a signal while *giveUp holds ends it
-// with EINTR instead of being tried again (a reader that does not read).
-int WriteOutput(const std::string &text, const std::atomic<bool> *giveUp = nullptr);

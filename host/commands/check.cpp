@@ -8,7 +8,7 @@
 #include "known_modules.h"
 #include "module_binding.h"
 #include "route_hints.h"
-#include "run_loop.h"
+#include "standard_output.h"
 #include "temp_directory.h"
 #include "text.h"
 #include "translation.h"
