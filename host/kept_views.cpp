@@ -184,6 +184,11 @@ void KeptViews::enter(std::size_t i, bool askAgain) const {
         HTTPClntSetCacheTag(CacheTagOf(keys_[i]).c_str(), askAgain ? HTTP_CACHE_ASK_AGAIN : 0);
 }
 
+void KeptViews::failed(std::size_t i) const {
+    if (i < keys_.size() && !repliesFolder_.empty())
+        HTTPClntForgetCache(repliesFolder_.c_str(), CacheTagOf(keys_[i]).c_str());
+}
+
 bool ForgetKeptViews(const std::string &folder, const KeptKey *key) {
     std::string why;
     int dir = private_files::OpenFolder(folder, &why);

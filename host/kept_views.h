@@ -65,9 +65,16 @@ class KeptViews {
     // whether a shared reply may answer (not for a re-created instance: a
     // retry or a refresh asks the server).
     void enter(std::size_t i, bool askAgain) const;
+    // Instance i's update failed: the shared replies it was answered with
+    // go, since a 200 it could not read (a captive portal's page) would
+    // otherwise answer the next one-shot run and the other bars again.
+    void failed(std::size_t i) const;
+    // The reply cache's folder, empty when nothing is shared.
+    void shareFolder(std::string repliesFolder) { repliesFolder_ = std::move(repliesFolder); }
 
   private:
     std::string folder_;
+    std::string repliesFolder_;
     int dir_ = -1;
     std::vector<KeptKey> keys_;
     std::vector<std::time_t> periods_;

@@ -305,4 +305,19 @@ TEST_F(Kept, NewValuesReplaceTheKeptOnesWithinTheShareTime) {
     EXPECT_NE(failed.out.find("-10C"), std::string::npos) << "the newer values were kept\n" << failed.out;
 }
 
+// A 200 that the module cannot read (a captive portal's page) is kept by
+// the cache like any 200; once it failed, the next one-shot run (or the
+// other bar) asks the server instead of being answered the page again.
+TEST_F(Kept, AReplyThatShowedNothingIsNotSharedOn) {
+    const std::string portal = loopback::response(200, "OK", "<html><body>Sign in to the Wi-Fi</body></html>");
+    loopback::Server server(std::vector<loopback::Script>{{Step::send(portal)}, {Step::send(Report())}});
+    fs::path config = file(server.port(), 300);
+    HostRun page = once(config, {"--format", "i3blocks"});
+    EXPECT_NE(page.out.find("no data in the reply"), std::string::npos) << page.out;
+    HostRun after = once(config, {"--format", "i3blocks"});
+    EXPECT_EQ(after.exitCode, 0) << after.out << after.err;
+    EXPECT_NE(after.out.find("-2C"), std::string::npos) << after.out;
+    EXPECT_EQ(server.connections(), 2);
+}
+
 } // namespace
