@@ -20,12 +20,8 @@
 #include "loopback_server.h"
 #include "wind_direction.h"
 
-// po_message_extracted_comments hands out a string it joins anew on every
-// call and never frees, with no call to free it: LeakSanitizer (in the
-// sanitizer build) is told to pass over what the library allocates.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libgettextpo\n";
-}
+// libgettextpo's unfreed comments are passed over by the test support's
+// leak suppressions (tests/support/leak_suppressions.cpp).
 
 namespace {
 
