@@ -94,8 +94,9 @@ std::time_t UpdatePeriodOf(const std::string &module);
 // The kept view's bytes, and back; Decode false with why for anything that
 // is not such a file for key.
 std::string EncodeKeptView(const KeptKey &key, const InstanceView &view);
+// words: the module's own texts of its translated keys and values.
 [[nodiscard]] bool DecodeKeptView(const std::string &bytes, const KeptKey &key, std::time_t now, Fields *fields,
-                                  std::time_t *fetched, std::string *why);
+                                  std::time_t *fetched, std::string *why, std::vector<std::string> *words = nullptr);
 
 // Removes the kept view of key from folder (every kept view for null).
 bool ForgetKeptViews(const std::string &folder, const KeptKey *key);

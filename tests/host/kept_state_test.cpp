@@ -320,4 +320,26 @@ TEST_F(Kept, AReplyThatShowedNothingIsNotSharedOn) {
     EXPECT_EQ(server.connections(), 2);
 }
 
+// Kept values in the user's language still read back to the module's
+// words after a restart, before any download translated them again: the
+// icon of "снег" is snow, not the cloud cover's.
+TEST_F(Kept, KeptWordsOfAnotherLanguageStillGiveTheirIcon) {
+    const std::vector<std::string> args = {"--once", "--format", "i3blocks", "--template", "{icon} {Conditions}",
+                                           "meteocast", "latitude=55.75", "longitude=37.62", "hours=0", "days=1"};
+    std::vector<std::string> russian = env();
+    russian.insert(russian.end(), {"LANGUAGE=ru", "LC_ALL=C.UTF-8"});
+    {
+        loopback::Server server(
+            {Step::send(loopback::response(200, "OK", loopback::fixture("meteocast/forecast.json")))});
+        std::vector<std::string> online = russian;
+        online.push_back("METEOCAST_HOST=127.0.0.1:" + std::to_string(server.port()));
+        HostRun good = RunInfohost(args, online);
+        ASSERT_EQ(good.exitCode, 0) << good.err;
+        ASSERT_NE(good.out.find("\U0001F328 снег"), std::string::npos) << good.out;
+    }
+    russian.push_back("METEOCAST_HOST=127.0.0.1:" + std::to_string(loopback::unusedPort()));
+    HostRun offline = RunInfohost(args, russian);
+    EXPECT_NE(offline.out.find("\U0001F328 снег (устарело"), std::string::npos) << offline.out;
+}
+
 } // namespace
