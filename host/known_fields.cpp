@@ -14,3 +14,15 @@ const std::vector<std::string_view> *KnownFields(std::string_view module) {
     auto found = kFields.find(module);
     return found != kFields.end() ? &found->second : nullptr;
 }
+
+const FieldCondition *ConditionOfField(std::string_view module, std::string_view field) {
+    static const FieldCondition kAir = {"air", {"eu", "us"}, "air = eu or us"};
+    static const std::string_view kAirFields[] = {"Air Quality", "PM2.5", "PM10", "Ozone", "Pollen"};
+    if (module != "meteocast")
+        return nullptr;
+    for (std::string_view air : kAirFields) {
+        if (field == air)
+            return &kAir;
+    }
+    return nullptr;
+}

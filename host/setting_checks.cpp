@@ -1,5 +1,7 @@
 #include "setting_checks.h"
 
+#include <strings.h>
+
 #include "known_fields.h"
 #include "known_modules.h"
 #include "module_binding.h"
@@ -37,6 +39,21 @@ void CheckValueRules(const InstanceConfig &instance, std::vector<std::string> *w
             bool known = false;
             for (std::string_view field : *fields)
                 known = known || field == rule.rule.field;
+            std::string module = ModuleName(instance.module);
+            if (const FieldCondition *condition = known ? ConditionOfField(module, rule.rule.field) : nullptr) {
+                bool asked = false;
+                for (const Setting &setting : instance.settings) {
+                    bool key = setting.key.size() == condition->key.size() &&
+                               strncasecmp(setting.key.c_str(), condition->key.data(), condition->key.size()) == 0;
+                    for (std::string_view value : condition->values)
+                        asked = asked || (key && setting.value == value);
+                }
+                if (!asked)
+                    warnings->push_back(rule.origin + ": [" + instance.name + "] " + module + " reports '" +
+                                        CleanText(rule.rule.field, Controls::ToSpace) + "' only with " +
+                                        std::string(condition->help) + ", so the rule never holds");
+                continue;
+            }
             if (known)
                 continue;
             std::string list;
