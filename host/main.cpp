@@ -279,7 +279,7 @@ int Run(const HostOptions &options, const HostConfig &config, const std::string 
             // The demo's sample values are never kept, nor its replies shared.
             auto kept = std::make_unique<KeptViews>();
             if (!options.demo) {
-                ShareReplies(config.network);
+                kept->shareFolder(ShareReplies(config.network));
                 ShowKeptViews(*instances, config, settings.prefs, kept.get());
                 settings.kept = kept.get();
             }

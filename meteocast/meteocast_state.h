@@ -114,7 +114,7 @@ struct MeteocastInstance {
     AirIndex air;
     WindUnit wind;        // as set; FromDisplay when not
     PressureUnit pressure;
-    WindUnit windAsked;   // the unit the speeds were asked in (never FromDisplay)
+    WindUnit windAsked;   // the unit the speeds came in: as asked, or as the reply names it (never FromDisplay)
     uint32_t headers;     // request header list, or FIELD_LIST_NONE
     uint32_t lastFetch;   // SysMsCount at the last download
     uint32_t recordCount; // 0: nothing read; else the current record, then hourCount hours and the days

@@ -124,6 +124,32 @@ const Json *ObjectMember(const Json *value, const char *key) {
     return member != nullptr && member->is_object() ? member : nullptr;
 }
 
+// The unit the reply says its speeds are in ("current_units", else
+// "hourly_units"); asked when it names none the module knows, so a server
+// that did not convert them (a mirror, a sample) is converted here.
+WindUnit SpeedUnitOfReply(const Json *reply, WindUnit asked) {
+    struct Name {
+        const char *text;
+        WindUnit unit;
+    };
+    static const Name kNames[] = {{"m/s", WindUnit::MetresPerSecond},
+                                  {"km/h", WindUnit::KilometresPerHour},
+                                  {"mp/h", WindUnit::MilesPerHour},
+                                  {"mph", WindUnit::MilesPerHour},
+                                  {"kn", WindUnit::Knots}};
+    for (const char *units : {"current_units", "hourly_units"}) {
+        char text[16];
+        if (!StringText(Member(ObjectMember(reply, units), "wind_speed_10m"), text, sizeof text))
+            continue;
+        for (const Name &name : kNames) {
+            if (std::strcmp(text, name.text) == 0)
+                return name.unit;
+        }
+        return asked;
+    }
+    return asked;
+}
+
 } // namespace
 
 const char *const kPollenNames[kPollenKinds] = {"alder", "birch", "grass", "mugwort", "olive", "ragweed"};
@@ -138,6 +164,7 @@ void ReadForecastReply(MeteocastInstance *instance, const char *fileName) {
     if (current == nullptr && daily == nullptr && hourly == nullptr)
         return;
 
+    instance->windAsked = SpeedUnitOfReply(&reply, instance->windAsked);
     ForecastRecords &records = instance->area.records;
     ReadCurrent(current, records.current);
     char now[kForecastDateSize] = "";

@@ -1,6 +1,7 @@
 #include "setting_checks.h"
 
 #include <algorithm>
+#include <strings.h>
 #include <string_view>
 
 #include "known_modules.h"
@@ -101,8 +102,22 @@ void CheckValueRules(const InstanceConfig &instance, std::vector<std::string> *w
     for (const auto *rules : {&instance.colorRules, &instance.classRules}) {
         for (const ValueRule &rule : *rules) {
             const std::vector<std::string> &fields = known->fieldKeys;
-            if (std::find(fields.begin(), fields.end(), rule.rule.field) != fields.end())
+            if (std::find(fields.begin(), fields.end(), rule.rule.field) != fields.end()) {
+                if (const FieldCondition *condition = ConditionOfField(known->name, rule.rule.field)) {
+                    bool asked = false;
+                    for (const Setting &setting : instance.settings) {
+                        bool key = setting.key.size() == condition->key.size() &&
+                                   strncasecmp(setting.key.c_str(), condition->key.data(), condition->key.size()) == 0;
+                        for (std::string_view value : condition->values)
+                            asked = asked || (key && setting.value == value);
+                    }
+                    if (!asked)
+                        warnings->push_back(rule.origin + ": [" + instance.name + "] " + known->name + " reports '" +
+                                            CleanText(rule.rule.field, Controls::ToSpace) + "' only with " +
+                                            std::string(condition->help) + ", so the rule never holds");
+                }
                 continue;
+            }
             std::string list;
             for (const std::string &field : fields)
                 list += (list.empty() ? "" : ", ") + field;

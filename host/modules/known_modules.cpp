@@ -182,3 +182,15 @@ std::string ValueForModule(std::string_view module, std::string_view key, const 
     }
     return codes;
 }
+
+const FieldCondition *ConditionOfField(std::string_view module, std::string_view field) {
+    static const FieldCondition kAir = {"air", {"eu", "us"}, "air = eu or us"};
+    static const std::string_view kAirFields[] = {"Air Quality", "PM2.5", "PM10", "Ozone", "Pollen"};
+    if (module != "meteocast")
+        return nullptr;
+    for (std::string_view air : kAirFields) {
+        if (field == air)
+            return &kAir;
+    }
+    return nullptr;
+}

@@ -50,3 +50,14 @@ bool CheckHostOverride(const KnownModule &module, std::string *error);
 // module takes only the bank's own spelling ("usd,eur" is USD EUR); any
 // other value as it stands.
 std::string ValueForModule(std::string_view module, std::string_view key, const std::string &value);
+
+// The setting a known module reports a field under only when it is given
+// ("air" for meteocast's air fields): its key and the values that ask for
+// the field.
+struct FieldCondition {
+    std::string_view key;
+    std::vector<std::string_view> values;
+    std::string_view help; // "air = eu or us"
+};
+// nullptr when the field comes whatever the settings.
+const FieldCondition *ConditionOfField(std::string_view module, std::string_view field);

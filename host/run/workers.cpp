@@ -136,6 +136,8 @@ void WorkerSet::Worker::run() {
             set_.board_.publish(index_, view);
         if (outcome == UpdateOutcome::Data && settings.kept != nullptr)
             settings.kept->save(index_, view);
+        if (outcome == UpdateOutcome::Failure && settings.kept != nullptr)
+            settings.kept->failed(index_);
         set_.board_.answered(index_);
         if (outcome == UpdateOutcome::Cancelled || settings.once)
             break;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -57,15 +58,26 @@ std::time_t UpdatePeriodOf(const std::string &module) {
 
 std::string EncodeKeptView(const KeptKey &key, const InstanceView &view) {
     nlohmann::json fields = nlohmann::json::array();
-    for (const auto &[k, v] : view.fields)
+    // The module's own texts of the translated keys and values, so that a
+    // restart can read them back ({icon}, template keys) before any
+    // download translated them again.
+    std::set<std::string> words;
+    for (const auto &[k, v] : view.fields) {
         fields.push_back({k, v});
+        for (const std::string *text : {&k, &v}) {
+            std::string original = TranslatedFrom(*text);
+            if (!original.empty())
+                words.insert(std::move(original));
+        }
+    }
     nlohmann::json document = {{"version", kKeptVersion},     {"key", key.instance}, {"display", key.display},
-                               {"fetched", static_cast<long long>(view.fetched)}, {"fields", fields}};
+                               {"fetched", static_cast<long long>(view.fetched)}, {"fields", fields},
+                               {"words", words}};
     return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
 }
 
 bool DecodeKeptView(const std::string &bytes, const KeptKey &key, std::time_t now, Fields *fields,
-                    std::time_t *fetched, std::string *why) {
+                    std::time_t *fetched, std::string *why, std::vector<std::string> *words) {
     *why = HostText("cut short or damaged");
     nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
     if (document.is_discarded() || !document.is_object())
@@ -101,11 +113,23 @@ bool DecodeKeptView(const std::string &bytes, const KeptKey &key, std::time_t no
             return false;
         read.emplace_back(k, v);
     }
+    std::vector<std::string> originals;
+    if (const nlohmann::json *list = member("words"); list != nullptr) { // none in older files
+        if (!list->is_array() || list->size() > 2 * kMaxKeptFields)
+            return false;
+        for (const nlohmann::json &word : *list) {
+            if (!word.is_string() || word.get_ref<const std::string &>().size() >= kMaxValueSize)
+                return false;
+            originals.push_back(word.get<std::string>());
+        }
+    }
     why->clear();
     if (display->get_ref<const std::string &>() != key.display)
         return false; // made for other units: not shown, no warning
     *fields = std::move(read);
     *fetched = static_cast<std::time_t>(when);
+    if (words != nullptr)
+        *words = std::move(originals);
     return true;
 }
 
@@ -141,10 +165,17 @@ bool KeptViews::load(std::size_t i, std::time_t now, InstanceView *view, std::ve
     }
     Fields fields;
     std::time_t fetched = 0;
-    if (why.empty() && DecodeKeptView(bytes, keys_[i], now, &fields, &fetched, &why)) {
+    std::vector<std::string> words;
+    if (why.empty() && DecodeKeptView(bytes, keys_[i], now, &fields, &fetched, &why, &words)) {
         if (now - fetched > kKeptLifetime) {
             private_files::RemoveFile(dir_, name); // too old to mean anything
             return false;
+        }
+        // Asked of the catalog again, each word's translation is noted as
+        // slot 0 notes a module's: only what the catalog itself gives.
+        for (const std::string &word : words) {
+            char translated[kMaxValueSize];
+            TranslateText(word.c_str(), translated, sizeof translated);
         }
         last_[i] = {fields, fetched};
         view->fields = std::move(fields);
@@ -182,6 +213,11 @@ void KeptViews::save(std::size_t i, const InstanceView &view) const {
 void KeptViews::enter(std::size_t i, bool askAgain) const {
     if (i < keys_.size())
         HTTPClntSetCacheTag(CacheTagOf(keys_[i]).c_str(), askAgain ? HTTP_CACHE_ASK_AGAIN : 0);
+}
+
+void KeptViews::failed(std::size_t i) const {
+    if (i < keys_.size() && !repliesFolder_.empty())
+        HTTPClntForgetCache(repliesFolder_.c_str(), CacheTagOf(keys_[i]).c_str());
 }
 
 bool ForgetKeptViews(const std::string &folder, const KeptKey *key) {

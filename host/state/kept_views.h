@@ -65,9 +65,16 @@ class KeptViews {
     // whether a shared reply may answer (not for a re-created instance: a
     // retry or a refresh asks the server).
     void enter(std::size_t i, bool askAgain) const;
+    // Instance i's update failed: the shared replies it was answered with
+    // go, since a 200 it could not read (a captive portal's page) would
+    // otherwise answer the next one-shot run and the other bars again.
+    void failed(std::size_t i) const;
+    // The reply cache's folder, empty when nothing is shared.
+    void shareFolder(std::string repliesFolder) { repliesFolder_ = std::move(repliesFolder); }
 
   private:
     std::string folder_;
+    std::string repliesFolder_;
     int dir_ = -1;
     std::vector<KeptKey> keys_;
     std::vector<std::time_t> periods_;
@@ -87,8 +94,9 @@ std::time_t UpdatePeriodOf(const std::string &module);
 // The kept view's bytes, and back; Decode false with why for anything that
 // is not such a file for key.
 std::string EncodeKeptView(const KeptKey &key, const InstanceView &view);
+// words: the module's own texts of its translated keys and values.
 [[nodiscard]] bool DecodeKeptView(const std::string &bytes, const KeptKey &key, std::time_t now, Fields *fields,
-                                  std::time_t *fetched, std::string *why);
+                                  std::time_t *fetched, std::string *why, std::vector<std::string> *words = nullptr);
 
 // Removes the kept view of key from folder (every kept view for null).
 bool ForgetKeptViews(const std::string &folder, const KeptKey *key);

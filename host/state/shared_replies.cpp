@@ -25,9 +25,9 @@ std::string ReplyCacheFolder() {
     return base.empty() ? base : base + "/infohost";
 }
 
-void ShareReplies(const NetworkConfig &network) {
+std::string ShareReplies(const NetworkConfig &network) {
     if (network.shareSeconds == 0)
-        return;
+        return {};
     std::string folder = ReplyCacheFolder();
     std::string why;
     int dir = private_files::OpenFolder(folder, &why);
@@ -35,9 +35,11 @@ void ShareReplies(const NetworkConfig &network) {
         std::fputs("infohost: ", stderr);
         std::fprintf(stderr, HostText("warning: replies are not shared: %s"), why.c_str());
         std::fputc('\n', stderr);
-        return;
+        return {};
     }
     close(dir);
     HTTPClntSetCacheWarning(WarnOfEntry);
-    HTTPClntSetCache(folder.c_str(), network.shareSeconds, kReplyCacheBound);
+    if (HTTPClntSetCache(folder.c_str(), network.shareSeconds, kReplyCacheBound) != HTTP_OK)
+        return {};
+    return folder;
 }

@@ -14,4 +14,5 @@ std::string ReplyCacheFolder();
 
 // Turns the cache on for later downloads (unless share is 0); a folder
 // that cannot be had is a warning, and every download then goes out.
-void ShareReplies(const NetworkConfig &network);
+// The folder when replies are shared, else empty.
+std::string ShareReplies(const NetworkConfig &network);

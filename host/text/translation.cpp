@@ -156,14 +156,40 @@ std::size_t Utf8Prefix(const char *text, std::size_t limit) {
     return length;
 }
 
-std::string UntranslatedText(std::string_view shown) {
+namespace {
+
+// The original noted for shown, else for its part after the first blank
+// (*prefix: the bytes before that part); false when neither was noted.
+bool FindOriginal(std::string_view shown, std::string *original, std::size_t *prefix) {
     std::lock_guard<std::mutex> lock(g_handedOutMutex);
-    if (auto found = g_handedOut.find(shown); found != g_handedOut.end())
-        return found->second;
-    std::size_t blank = shown.find(' ');
-    if (blank != std::string_view::npos) {
-        if (auto found = g_handedOut.find(shown.substr(blank + 1)); found != g_handedOut.end())
-            return std::string(shown.substr(0, blank + 1)) + found->second;
+    *prefix = 0;
+    if (auto found = g_handedOut.find(shown); found != g_handedOut.end()) {
+        *original = found->second;
+        return true;
     }
-    return std::string(shown);
+    std::size_t blank = shown.find(' ');
+    if (blank == std::string_view::npos)
+        return false;
+    auto found = g_handedOut.find(shown.substr(blank + 1));
+    if (found == g_handedOut.end())
+        return false;
+    *original = found->second;
+    *prefix = blank + 1;
+    return true;
+}
+
+} // namespace
+
+std::string TranslatedFrom(std::string_view shown) {
+    std::string original;
+    std::size_t prefix = 0;
+    return FindOriginal(shown, &original, &prefix) ? original : std::string();
+}
+
+std::string UntranslatedText(std::string_view shown) {
+    std::string original;
+    std::size_t prefix = 0;
+    if (!FindOriginal(shown, &original, &prefix))
+        return std::string(shown);
+    return std::string(shown.substr(0, prefix)) + original;
 }

@@ -48,3 +48,6 @@ constexpr const char *HostWord(const char *text) { return text; }
 // part after the first blank (ratefeed's keys put a nominal before the
 // name). shown itself otherwise. Safe from any thread.
 std::string UntranslatedText(std::string_view shown);
+// The text slot 0 translated into shown (or into its part after the first
+// blank) in this process; empty when it handed out none such.
+std::string TranslatedFrom(std::string_view shown);

@@ -305,4 +305,41 @@ TEST_F(Kept, NewValuesReplaceTheKeptOnesWithinTheShareTime) {
     EXPECT_NE(failed.out.find("-10C"), std::string::npos) << "the newer values were kept\n" << failed.out;
 }
 
+// A 200 that the module cannot read (a captive portal's page) is kept by
+// the cache like any 200; once it failed, the next one-shot run (or the
+// other bar) asks the server instead of being answered the page again.
+TEST_F(Kept, AReplyThatShowedNothingIsNotSharedOn) {
+    const std::string portal = loopback::response(200, "OK", "<html><body>Sign in to the Wi-Fi</body></html>");
+    loopback::Server server(std::vector<loopback::Script>{{Step::send(portal)}, {Step::send(Report())}});
+    fs::path config = file(server.port(), 300);
+    HostRun page = once(config, {"--format", "i3blocks"});
+    EXPECT_NE(page.out.find("no data in the reply"), std::string::npos) << page.out;
+    HostRun after = once(config, {"--format", "i3blocks"});
+    EXPECT_EQ(after.exitCode, 0) << after.out << after.err;
+    EXPECT_NE(after.out.find("-2C"), std::string::npos) << after.out;
+    EXPECT_EQ(server.connections(), 2);
+}
+
+// Kept values in the user's language still read back to the module's
+// words after a restart, before any download translated them again: the
+// icon of "снег" is snow, not the cloud cover's.
+TEST_F(Kept, KeptWordsOfAnotherLanguageStillGiveTheirIcon) {
+    const std::vector<std::string> args = {"--once", "--format", "i3blocks", "--template", "{icon} {Conditions}",
+                                           "meteocast", "latitude=55.75", "longitude=37.62", "hours=0", "days=1"};
+    std::vector<std::string> russian = env();
+    russian.insert(russian.end(), {"LANGUAGE=ru", "LC_ALL=C.UTF-8"});
+    {
+        loopback::Server server(
+            {Step::send(loopback::response(200, "OK", loopback::fixture("meteocast/forecast.json")))});
+        std::vector<std::string> online = russian;
+        online.push_back("METEOCAST_HOST=127.0.0.1:" + std::to_string(server.port()));
+        HostRun good = RunInfohost(args, online);
+        ASSERT_EQ(good.exitCode, 0) << good.err;
+        ASSERT_NE(good.out.find("\U0001F328 снег"), std::string::npos) << good.out;
+    }
+    russian.push_back("METEOCAST_HOST=127.0.0.1:" + std::to_string(loopback::unusedPort()));
+    HostRun offline = RunInfohost(args, russian);
+    EXPECT_NE(offline.out.find("\U0001F328 снег (устарело"), std::string::npos) << offline.out;
+}
+
 } // namespace

@@ -80,11 +80,17 @@ TEST_F(Views, RulesAreReadWithTheirColoursAndOneWarningPerUnknownField) {
                            "longitude = 37.62\n"
                            "color-when = Temperature < 0 : #88c0ff   ; blue below zero\n"
                            "color-when = Temprature > 25 : #ff6b6b\n"
+                           "class-when = Air Quality > 100 : bad-air\n"
+                           "\n[air]\nmodule = meteocast\nlatitude = 55.75\nlongitude = 37.62\nair = eu\n"
                            "class-when = Air Quality > 100 : bad-air\n");
     HostRun run = RunInfohost({"settings", "--config", file.string()}, env());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 2u) << run.err;
     EXPECT_NE(run.err.find("config.ini:9: [weather] meteocast has no field 'Temprature'"), std::string::npos)
+        << run.err;
+    // The air's fields come only with an air request: without one the rule never holds.
+    EXPECT_NE(run.err.find("config.ini:10: [weather] meteocast reports 'Air Quality' only with air = eu or us"),
+              std::string::npos)
         << run.err;
     EXPECT_NE(run.out.find("[weather]\nmodule = meteocast\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nwind = km/h\n"), std::string::npos) << run.out; // [display]'s, for the instance

@@ -63,7 +63,7 @@ TEST(MeteocastInfohost, ShowsTheAirInRussian) {
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     for (const char *line : {"Качество воздуха: 47 (умеренное)\n", "PM2.5:            19 мкг/м³\n",
-                             "Пыльца:           берёза 12, злаки 3\n", "Порывы:           10 км/ч\n"})
+                             "Пыльца:           берёза 12, злаки 3\n", "Порывы:           35 км/ч\n"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
     EXPECT_NE(run.out.find(" дюйм рт. ст.\n"), std::string::npos) << run.out;
     std::vector<std::string> requests = server.requests();

@@ -172,7 +172,7 @@ TEST_F(Meteocast, AsksForTheHoursAndUnitsSet) {
               "GET /v1/forecast?latitude=55.75&longitude=37.62" + ForecastQuery(3, 6, "kmh") + " HTTP/1.1");
     Fields fields = Result();
     EXPECT_EQ(Count(fields, "Time"), 6u + 3u);
-    EXPECT_EQ(First(fields, "Wind"), "north-west, 4 km/h"); // the sample's number, taken as km/h
+    EXPECT_EQ(First(fields, "Wind"), "north-west, 15 km/h"); // the sample says m/s: converted
     EXPECT_EQ(First(fields, "Pressure"), "29.78 inHg");
 }
 

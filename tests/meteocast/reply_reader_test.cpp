@@ -298,6 +298,38 @@ TEST_F(Reader, ShowsTheUnitsOfTheDisplayOrTheSettings) {
     }
 }
 
+// The reply names the unit its speeds are in; a server that did not
+// convert (a mirror, a sample) is converted here, never relabelled.
+TEST_F(Reader, ConvertsFromTheSpeedUnitTheReplyNames) {
+    struct ReplyUnitCase {
+        WindUnit asked;
+        const char *units; // the reply's "current_units" and "hourly_units"
+        Fields shows;
+    };
+    const ReplyUnitCase kCases[] = {
+        {WindUnit::KilometresPerHour, R"("current_units": {"wind_speed_10m": "m/s"})",
+         {{"Wind", "36 km/h"}, {"Gusts", "72 km/h"}}},
+        {WindUnit::MetresPerSecond, R"("current_units": {"wind_speed_10m": "km/h"})",
+         {{"Wind", "3 m/sec"}, {"Gusts", "6 m/sec"}}},
+        {WindUnit::Knots, R"("current_units": {"wind_speed_10m": "mp/h"})",
+         {{"Wind", "9 kn"}, {"Gusts", "17 kn"}}},
+        {WindUnit::MilesPerHour, R"("hourly_units": {"wind_speed_10m": "kn"})",
+         {{"Wind", "12 mph"}, {"Gusts", "23 mph"}}},
+        // A unit it does not know, or none: the one asked for.
+        {WindUnit::KilometresPerHour, R"("current_units": {"wind_speed_10m": "furlongs"})",
+         {{"Wind", "10 km/h"}, {"Gusts", "20 km/h"}}},
+        {WindUnit::KilometresPerHour, R"("current_units": {"wind_speed_10m": 3})",
+         {{"Wind", "10 km/h"}, {"Gusts", "20 km/h"}}},
+    };
+    for (const ReplyUnitCase &c : kCases) {
+        SCOPED_TRACE(c.units);
+        instance_.wind = c.asked;
+        instance_.windAsked = c.asked;
+        EXPECT_EQ(Read(std::string("{") + c.units + R"(, "current": {"wind_speed_10m": 10, "wind_gusts_10m": 20}})"),
+                  c.shows);
+    }
+}
+
 TEST_F(Reader, ReadsTheHourlyStepsAfterNow) {
     instance_.hours = 13;
     Fields fields = Read(loopback::fixture("meteocast/forecast.json"));

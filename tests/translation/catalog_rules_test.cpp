@@ -20,6 +20,9 @@
 #include "loopback_server.h"
 #include "wind_direction.h"
 
+// libgettextpo's unfreed comments are passed over by the test support's
+// leak suppressions (tests/support/leak_suppressions.cpp).
+
 namespace {
 
 struct Entry {

@@ -25,27 +25,37 @@ HostRun RunSixcast(const std::vector<std::string> &language) {
     return RunInfohost({"--once", SIXCAST_PLUGIN, "rp5.id=7285"}, env);
 }
 
+// meteocast's weather now, whose Precipitation is an amount ("0.4 mm").
+HostRun RunMeteocast(const std::vector<std::string> &language) {
+    loopback::Server server{loopback::Script{
+        loopback::Step::send(loopback::response(200, "OK", loopback::fixture("meteocast/forecast.json")))}};
+    std::vector<std::string> env = {"METEOCAST_HOST=127.0.0.1:" + std::to_string(server.port())};
+    env.insert(env.end(), language.begin(), language.end());
+    return RunInfohost({"--once", METEOCAST_PLUGIN, "latitude=55.75", "longitude=37.62", "hours=0", "days=1"}, env);
+}
+
 struct LanguageCase {
     const char *language; // LANGUAGE
     const char *pressureLabel;
     const char *pressure; // "752 mm Hg" in the language
     const char *fallsLabel;
     const char *falls; // "snow with rain"
+    const char *precipitationLabel; // an amount as well as a chance: no word for "chance" in it
 };
 
 // What a person reading that language sees of the fixture's first step:
 // the host's labels and the module's words.
 const LanguageCase kLanguageCases[] = {
-    {"ru", "Давление", "752 мм рт. ст.", "Вид осадков", "снег с дождём"},
-    {"de", "Luftdruck", "752 mmHg", "Niederschlag", "Schneeregen"},
-    {"fr", "Pression", "752 mm Hg", "Précipitations", "pluie et neige mêlées"},
-    {"es", "Presión", "752 mmHg", "Precipitación", "aguanieve"},
-    {"pt_BR", "Pressão", "752 mmHg", "Precipitação", "chuva com neve"},
-    {"it", "Pressione", "752 mmHg", "Precipitazioni", "pioggia mista a neve"},
-    {"pl", "Ciśnienie", "752 mm Hg", "Opady", "deszcz ze śniegiem"},
-    {"uk", "Тиск", "752 мм рт. ст.", "Опади", "сніг з дощем"},
-    {"zh_CN", "气压", "752 毫米汞柱", "降水", "雨夹雪"},
-    {"ja", "気圧", "752 mmHg", "降水", "みぞれ"},
+    {"ru", "Давление", "752 мм рт. ст.", "Вид осадков", "снег с дождём", "Осадки"},
+    {"de", "Luftdruck", "752 mmHg", "Niederschlagsart", "Schneeregen", "Niederschlag"},
+    {"fr", "Pression", "752 mm Hg", "Type de précipitations", "pluie et neige mêlées", "Précipitations"},
+    {"es", "Presión", "752 mmHg", "Tipo de precipitación", "aguanieve", "Precipitación"},
+    {"pt_BR", "Pressão", "752 mmHg", "Tipo de precipitação", "chuva com neve", "Precipitação"},
+    {"it", "Pressione", "752 mmHg", "Tipo di precipitazioni", "pioggia mista a neve", "Precipitazioni"},
+    {"pl", "Ciśnienie", "752 mm Hg", "Rodzaj opadów", "deszcz ze śniegiem", "Opady"},
+    {"uk", "Тиск", "752 мм рт. ст.", "Вид опадів", "сніг з дощем", "Опади"},
+    {"zh_CN", "气压", "752 毫米汞柱", "降水类型", "雨夹雪", "降水"},
+    {"ja", "気圧", "752 mmHg", "降水の種類", "みぞれ", "降水"},
 };
 
 void PrintTo(const LanguageCase &c, std::ostream *out) { *out << c.language; }
@@ -59,6 +69,11 @@ TEST_P(InfohostInLanguage, ShowsTheLanguagesWords) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(HasLine(run.out, c.pressureLabel, c.pressure)) << run.out; // the label shown translated
     EXPECT_TRUE(HasLine(run.out, c.fallsLabel, c.falls)) << run.out;
+
+    HostRun meteo =
+        RunMeteocast({std::string("LANGUAGE=") + c.language, "LC_ALL=C.UTF-8", "LC_MESSAGES=", "LANG="});
+    EXPECT_EQ(meteo.exitCode, 0) << meteo.err;
+    EXPECT_TRUE(HasLine(meteo.out, c.precipitationLabel, "0\\.4 [^\\n]+")) << meteo.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, InfohostInLanguage, testing::ValuesIn(kLanguageCases),
