@@ -100,8 +100,14 @@ TEST_F(BarRecipes, PolybarLoadsTheModuleAndTheFonts) {
         recipe.erase(at, 4);
     fs::path file = dir / "polybar.ini";
     WriteFile(file, "[bar/main]\nmodules-right = fine broken\nfont-0 = fixed:pixelsize=10;1\n" + recipe);
-    std::string out = Output(environment() + " timeout 15 xvfb-run -a polybar -l info -c " + file.string() +
-                             " main 2>&1");
+    // xvfb-run's server can be slow to take connections on a loaded
+    // machine: a bar that found no display is started once more.
+    std::string out;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        out = Output(environment() + " timeout 15 xvfb-run -a polybar -l info -c " + file.string() + " main 2>&1");
+        if (out.find("X connection") == std::string::npos && out.find("Could not connect") == std::string::npos)
+            break;
+    }
     for (const char *line : {"Loading module 'fine' of type 'custom/script'",
                              "Loading module 'broken' of type 'custom/script'", "Loaded font \"Symbola:size=10\"",
                              "Loaded font \"Noto Color Emoji:scale=10\""})
