@@ -347,7 +347,7 @@ keys and section names compare regardless of case; UTF-8):
   [display]
   units = C             ; C or F
   suffix = °C           ; at most 3 bytes after every temperature
-  color-stale = #e5c07b ; the bars' colours (color-ok, color-stale, color-error, color-alert)
+  color-stale = #e5c07b ; the bars' colours (color-ok, -stale, -error, -alert)
   tooltip-lines = 40    ; waybar's tooltip
   icons = unicode       ; {icon}: unicode, nerd or none
   wind = km/h           ; m/s, km/h, mph, kn (default: m/s for C, mph for F)
@@ -379,10 +379,11 @@ $XDG_STATE_HOME/infohost (~/.local/state/infohost) and shown at once at the
 next start, also by --once, until its download (stale when older than the
 module's update period, dropped after a week); replies are shared through
 $XDG_CACHE_HOME/infohost (~/.cache/infohost). Both are yours alone (0600
-files in 0700 folders); --demo uses neither. SIGINT, SIGTERM, SIGHUP and SIGQUIT cancel a running
-download and end infohost cleanly (exit status 0), as does a bar that goes
-away (SIGPIPE). Temporary files live in a private folder under
-$XDG_RUNTIME_DIR (else $TMPDIR or /tmp) that is removed at exit.
+files in 0700 folders); --demo uses neither. SIGINT, SIGTERM, SIGHUP and
+SIGQUIT cancel a running download and end infohost cleanly (exit status
+0), as does a bar that goes away (SIGPIPE). Temporary files live in a
+private folder under $XDG_RUNTIME_DIR (else $TMPDIR or /tmp) that is
+removed at exit.
 Every instance runs on its own, so a slow service holds up only itself;
 the first output comes at once, "waiting" where nothing arrived yet.
 After a failed download infohost ends the instance and starts it afresh,
