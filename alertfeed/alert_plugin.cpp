@@ -9,6 +9,7 @@
 #include "hourly_schedule.h"
 #include "host_translation.h"
 #include "place_lookup.h"
+#include "warning_list.h"
 #include "warning_reader.h"
 #include "request_address.h"
 #include "request_headers.h"
@@ -104,6 +105,7 @@ uint32_t Init(uint32_t settings, void *block) {
     HourlyScheduleStart(&instance.lastFetch);
     instance.recordCount = 0;
     instance.errorFlag = 0;
+    instance.nextEnd = kNoEnd;
     return INIT_READY;
 }
 
@@ -129,6 +131,16 @@ uint32_t Download(AlertfeedInstance &instance, uint32_t cancelSem, uint32_t (*pr
     return RunDownloadCycle(cycle, cancelSem);
 }
 
+// A warning shown has ended since the last look: the host then asks for
+// the results again, which leave it out, though no download is due.
+bool ShownWarningEnded(AlertfeedInstance &instance) {
+    std::time_t now = gModule.clock != nullptr ? gModule.clock(nullptr) : std::time(nullptr);
+    if (instance.errorFlag != 0 || instance.recordCount <= 1 || instance.nextEnd > static_cast<int64_t>(now))
+        return false;
+    instance.nextEnd = NextEnd(instance, now);
+    return true;
+}
+
 } // namespace
 
 // A place is looked up until that has succeeded once; the warnings follow
@@ -136,7 +148,7 @@ uint32_t Download(AlertfeedInstance &instance, uint32_t cancelSem, uint32_t (*pr
 uint32_t Update(void *block, uint32_t cancelSem) {
     AlertfeedInstance &instance = Instance(block);
     if (!HourlyScheduleDue(&instance.lastFetch))
-        return 0;
+        return ShownWarningEnded(instance) ? 1 : 0;
     if (instance.source == Source::Nws && instance.latitude[0] == '\0') {
         uint32_t lookedUp = Download(instance, cancelSem, PreparePlace, ReadPlace);
         if (instance.latitude[0] == '\0')

@@ -75,6 +75,7 @@ struct AlertfeedInstance {
     uint32_t lastFetch;   // SysMsCount at the last download
     uint32_t recordCount; // 0: nothing read yet (or an error); else 1 + warnings read
     int32_t errorFlag;    // 1: the area holds the error text
+    int64_t nextEnd;      // the first end after the last look among the records, kNoEnd for none
     union {
         WarningRecords records;
         char errorText[kRecordAreaSize];

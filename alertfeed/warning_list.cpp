@@ -66,6 +66,19 @@ bool InForce(const WarningRecord &warning, std::time_t now) {
     return warning.until > static_cast<int64_t>(now);
 }
 
+int64_t NextEnd(const AlertfeedInstance &instance, std::time_t now) {
+    int64_t next = kNoEnd;
+    if (instance.errorFlag != 0 || instance.recordCount == 0)
+        return next;
+    uint32_t count = std::min(instance.recordCount - 1, kMaxWarnings);
+    for (uint32_t i = 0; i < count; ++i) {
+        const WarningRecord &warning = instance.area.records.warnings[i];
+        if (InForce(warning, now))
+            next = std::min(next, warning.until);
+    }
+    return next;
+}
+
 void StoreWarnings(std::vector<WarningRecord> &found, std::time_t now, AlertfeedInstance &instance) {
     std::erase_if(found, [now](const WarningRecord &w) { return !InForce(w, now); });
     std::stable_sort(found.begin(), found.end(), [](const WarningRecord &a, const WarningRecord &b) {
@@ -77,6 +90,7 @@ void StoreWarnings(std::vector<WarningRecord> &found, std::time_t now, Alertfeed
     for (std::size_t i = 0; i < count; ++i)
         instance.area.records.warnings[i] = found[i];
     instance.recordCount = 1 + static_cast<uint32_t>(count);
+    instance.nextEnd = NextEnd(instance, now);
 }
 
 } // namespace alertfeed

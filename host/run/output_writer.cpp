@@ -98,7 +98,7 @@ void OutputWriter::run() {
     const Clock::time_point started = Clock::now();
     uint64_t written = 0; // the version last written; 0: nothing yet
     uint64_t observed = 0; // the version last shown to the observer
-    std::string shownAges;
+    std::string shownAges, shownText;
     std::vector<InstanceView> views, shownViews;
     for (;;) {
         uint64_t version = board_.snapshot(&views);
@@ -117,7 +117,16 @@ void OutputWriter::run() {
         if (mayWrite && version != written && written != 0 && views == shownViews && ages == shownAges)
             written = version;
         if (mayWrite && (version != written || ages != shownAges)) {
-            int error = WriteOutput(output_.round(pointers, now), &finishing_); // finish() could not wait for the reader
+            std::string text = output_.round(pointers, now);
+            // A download of the same values again (a refresh, the next
+            // hourly one) renders the same text: nothing new to write.
+            if (written != 0 && text == shownText) {
+                written = version;
+                shownAges = ages;
+                shownViews = views;
+                continue;
+            }
+            int error = WriteOutput(text, &finishing_); // finish() could not wait for the reader
             if (error == EPIPE) {
                 end(true, 0);
                 break;
@@ -131,6 +140,7 @@ void OutputWriter::run() {
             written = version;
             shownAges = ages;
             shownViews = views;
+            shownText = std::move(text);
             continue; // something newer may have come meanwhile
         }
         if (finishing_)

@@ -10,6 +10,7 @@
 #include "alert_plugin.h"
 #include "alertfeed_state.h"
 #include "loopback_server.h"
+#include "syslayer.h"
 #include "warning_reader.h"
 #include "test_host.h"
 #include "warning_list.h"
@@ -118,6 +119,39 @@ TEST_F(Reader, ExpiredWarningsAreDroppedWhenReadAndWhenShown) {
 
     gNow = 2200000000; // 2039: the hurricane warning too
     EXPECT_EQ(Shown(), kNone);
+}
+
+// The host asks for the results only when Update says something changed:
+// a warning's end between downloads must say so, once, without a download.
+TEST_F(Reader, AWarningsEndBetweenDownloadsIsNews) {
+    gNow = 1788000000; // 2026-08-29: the heat advisory and the hurricane warning in force
+    ReadNws(loopback::fixture("alertfeed/nws_extreme.json"));
+    ASSERT_EQ(instance_.recordCount, 3u);
+    SysMsCount(&instance_.lastFetch); // just downloaded: the next is an hour away
+    EXPECT_EQ(Update(&instance_, 0), 0u) << "nothing has ended yet";
+
+    gNow = 1789200000; // 2026-09-12: the heat advisory has ended
+    EXPECT_EQ(Update(&instance_, 0), 1u);
+    EXPECT_EQ(Update(&instance_, 0), 0u) << "the same end is news once";
+
+    gNow = 2200000000; // 2039: the hurricane warning too
+    EXPECT_EQ(Update(&instance_, 0), 1u);
+    EXPECT_EQ(Shown(), kNone);
+    EXPECT_EQ(Update(&instance_, 0), 0u);
+}
+
+TEST_F(Reader, NoWarningOrAnErrorNeverAsksAgainBetweenDownloads) {
+    ReadNws(loopback::fixture("alertfeed/nws_none.json"));
+    SysMsCount(&instance_.lastFetch);
+    gNow = 2200000000;
+    EXPECT_EQ(Update(&instance_, 0), 0u);
+
+    gNow = k2026Dec25;
+    ReadNws("{\"features\": [");
+    ASSERT_EQ(instance_.recordCount, 0u);
+    SysMsCount(&instance_.lastFetch);
+    gNow = 2200000000;
+    EXPECT_EQ(Update(&instance_, 0), 0u);
 }
 
 TEST_F(Reader, CancellationsAndTestsAreNoWarnings) {

@@ -300,20 +300,42 @@ TEST_F(ProcessLife, WritingToAFileItOutlivesItsParent) {
     EXPECT_TRUE(EndsWithin(infohost, 5000));
 }
 
+// How often the fake feed's trace shows an instance started.
+std::size_t InitCount(const std::string &trace) {
+    std::size_t n = 0;
+    for (std::size_t at = trace.find("\nInit\n"); at != std::string::npos; at = trace.find("\nInit\n", at + 1))
+        ++n;
+    return n;
+}
+
 // A retry that fails as the last one did shows nothing new: no line.
 TEST_F(ProcessLife, AnUnchangedStateIsNotWrittenAgain) {
     std::vector<std::string> environment = env();
     environment.push_back("INFOHOST_TEST_RETRY_SECOND_MS=20"); // retries after 0.3, 0.6, 1.2 s
     HostProcess host({"--format", "json", FAKE_FEED, "test.value=1", "test.script=error"}, environment);
     ASSERT_TRUE(host.readUntil("Host not found")) << host.output();
-    auto inits = [&] {
-        std::string trace = ReadFile(this->trace());
-        std::size_t n = 0;
-        for (std::size_t at = trace.find("\nInit\n"); at != std::string::npos; at = trace.find("\nInit\n", at + 1))
-            ++n;
-        return n;
-    };
+    auto inits = [&] { return InitCount(ReadFile(trace())); };
     ASSERT_TRUE(testwait::Eventually([&] { return inits() >= 3; })) << ReadFile(trace());
+    host.readSome(300);
+    host.signal(SIGTERM);
+    HostRun run = host.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
+}
+
+// A download that brings the same values again (SIGUSR1, a click, the
+// next hourly one) shows nothing new in a bar: no line either (polybar
+// shows the short text alone, here a value the fake feed keeps the same).
+TEST_F(ProcessLife, TheSameValuesAgainAreNotWrittenAgain) {
+    std::vector<std::string> environment = env();
+    environment.push_back("INFOHOST_TEST_RETRY_SECOND_MS=20"); // refreshes at most every 0.3 s
+    HostProcess host({"--format", "polybar", "--template", "{Value}", FAKE_FEED, "test.value=1"}, environment);
+    ASSERT_TRUE(host.readUntil("\n")) << host.output();
+    auto inits = [&] { return InitCount(ReadFile(trace())); };
+    for (std::size_t asked = 2; asked <= 3; ++asked) {
+        host.signal(SIGUSR1);
+        ASSERT_TRUE(testwait::Eventually([&] { return inits() >= asked; })) << ReadFile(trace());
+    }
     host.readSome(300);
     host.signal(SIGTERM);
     HostRun run = host.finish();
