@@ -2,6 +2,7 @@
 // the libraries start, while a configuration read blocks, two in a row),
 // --once beside a reader that does not read or goes away, descriptors a bar
 // leaks into it, a parent that is killed, and output only when it changed.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -340,7 +341,16 @@ TEST_F(ProcessLife, TheSameValuesAgainAreNotWrittenAgain) {
     host.signal(SIGTERM);
     HostRun run = host.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
+    // A refresh shows its mark while it runs; the values it brings, the
+    // same as before, add no line of their own.
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i] == "1" || lines[i] == "1 (refreshing)") << run.out;
+        if (i > 0)
+            EXPECT_NE(lines[i], lines[i - 1]) << "the same line twice:\n" << run.out;
+    }
+    EXPECT_LE(std::count(lines.begin(), lines.end(), std::string("1")), 3) << run.out;
 }
 
 } // namespace
