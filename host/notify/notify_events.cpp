@@ -51,6 +51,11 @@ std::string Formatted(const char *format, const std::string &a, const std::strin
 
 } // namespace
 
+void NotifyWatcher::recall(const std::vector<std::string> &keys) {
+    for (const std::string &key : keys)
+        firstTime(key);
+}
+
 bool NotifyWatcher::firstTime(const std::string &key) {
     if (!notified_.insert(key).second)
         return false;

@@ -1,7 +1,8 @@
 // Which desktop notifications a round of views calls for, each event once:
 // a warning that came into force ([display] notify = alert), an instance
 // that turned to error and back (notify = error), a field that crossed an
-// instance's notify-when rule. What was sent is kept for the run only.
+// instance's notify-when rule. The warnings told of can be handed on to
+// the next run (announced, recall), so a restart does not tell them again.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,11 @@ class NotifyWatcher {
 
     // The notifications the views call for since the last call.
     std::vector<Notification> observe(const std::vector<const InstanceView *> &views);
+
+    // The warnings told of, oldest first; and those a previous run told of,
+    // which are then not told again.
+    std::vector<std::string> announced() const { return {notifiedOrder_.begin(), notifiedOrder_.end()}; }
+    void recall(const std::vector<std::string> &keys);
 
   private:
     struct InstanceState {

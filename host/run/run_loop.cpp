@@ -18,6 +18,7 @@
 #include "click_input.h"
 #include "control_socket.h"
 #include "notify/desktop_notifier.h"
+#include "notified_warnings.h"
 #include "os2api.h"
 #include "output_writer.h"
 #include "retry_delays.h"
@@ -87,7 +88,10 @@ struct RunNotifications {
     std::unique_ptr<NotifyWatcher> watcher;
     std::unique_ptr<DesktopNotifier> notifier;
 
-    void start(const NotifySettings &settings) {
+    std::string keptIn; // where the warnings told of are kept; empty: for this run only
+
+    // folder: where the kept views are, or empty (the demo keeps nothing).
+    void start(const NotifySettings &settings, const std::string &folder) {
         if (!settings.any())
             return;
         auto sender = std::make_unique<DesktopNotifier>();
@@ -98,10 +102,24 @@ struct RunNotifications {
         }
         watcher = std::make_unique<NotifyWatcher>(settings);
         notifier = std::move(sender);
+        keptIn = folder;
+        if (!keptIn.empty()) {
+            std::vector<std::string> told = LoadNotifiedWarnings(keptIn, &why);
+            if (told.empty() && !why.empty())
+                std::fprintf(stderr, "infohost: warning: %s\n", why.c_str());
+            watcher->recall(told);
+        }
     }
     void observe(const std::vector<const InstanceView *> &views) {
-        if (watcher)
-            notifier->post(watcher->observe(views));
+        if (!watcher)
+            return;
+        std::vector<Notification> news = watcher->observe(views);
+        if (news.empty())
+            return;
+        std::string why;
+        if (!keptIn.empty() && !SaveNotifiedWarnings(keptIn, watcher->announced(), &why))
+            std::fprintf(stderr, "infohost: warning: %s\n", why.c_str());
+        notifier->post(std::move(news));
     }
 };
 
@@ -183,7 +201,7 @@ int RunInstances(InstanceSet &instances, OutputStream &output, const RunSettings
     int code = kExitOk;
     // Held by pointer like the board: an abandoned writer may still post.
     auto notifications = std::make_unique<RunNotifications>();
-    notifications->start(settings.notify);
+    notifications->start(settings.notify, settings.kept != nullptr ? KeptViewFolder() : std::string());
     if (!settings.once) {
         writer = std::make_unique<OutputWriter>(*board, output, cancel);
         if (notifications->watcher)

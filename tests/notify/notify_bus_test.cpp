@@ -67,6 +67,28 @@ TEST(NotifyBus, OneNotifyWhenAWarningAppearsNoneOnTheNextRounds) {
     EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
 }
 
+// A warning told of before a restart is not told again by the next start
+// (the kept views' folder remembers it); a new warning is.
+TEST(NotifyBus, AWarningToldBeforeARestartIsNotToldAgain) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ready());
+    const std::string extreme = loopback::fixture("alertfeed/nws_extreme.json");
+    loopback::Server server{std::vector<loopback::Script>{{loopback::Step::send(Ok(extreme))},
+                                                          {loopback::Step::send(Ok(extreme))}}};
+    std::string config = WriteConfig(bus.folder(), "[display]\nnotify = alert\n\n[network]\nshare = 0\n\n"
+                                                   "[miami]\nmodule = alertfeed\nsource = nws\nlatitude = 25.76\n"
+                                                   "longitude = -80.19\n");
+    for (int start = 0; start < 2; ++start) {
+        HostProcess host({"--config", config, "--once", "--format", "json"}, Environment(bus, "ALERTFEED_HOST", server));
+        HostRun run = host.finish();
+        EXPECT_NE(run.out.find("\"status\":\"alert\""), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(server.requests().size(), 2u) << "each start downloads";
+    EXPECT_FALSE(bus.waitForCalls(2, 1000)) << "told twice";
+    EXPECT_EQ(bus.calls().size(), 1u);
+}
+
 std::string Rates(const char *usd) {
     std::string document = loopback::fixture("ratefeed/XML_daily_eng.asp");
     std::size_t at = document.find("78,7384");
