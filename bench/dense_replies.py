@@ -41,8 +41,12 @@ def serve(ready):
 def peak(build, port, count):
     with tempfile.TemporaryDirectory() as scratch:
         config = pathlib.Path(scratch) / "config.ini"
-        config.write_text("".join(f"[r{i}]\nmodule = ratefeed\ncbr.list = USD\n\n" for i in range(count)))
-        env = dict(os.environ, RATEFEED_HOST=f"127.0.0.1:{port}", XDG_RUNTIME_DIR=scratch, LC_ALL="C.UTF-8")
+        # Every instance downloads its own reply ([network] share = 0); kept
+        # values and shared replies stay in the scratch folder.
+        config.write_text("[network]\nshare = 0\n\n" +
+                          "".join(f"[r{i}]\nmodule = ratefeed\ncbr.list = USD\n\n" for i in range(count)))
+        env = dict(os.environ, RATEFEED_HOST=f"127.0.0.1:{port}", XDG_RUNTIME_DIR=scratch, LC_ALL="C.UTF-8",
+                   XDG_STATE_HOME=f"{scratch}/state", XDG_CACHE_HOME=f"{scratch}/cache")
         env.pop("http_proxy", None)
         child = subprocess.Popen([str(build / "bin/infohost"), "--once", "--format", "json", "--config",
                                   str(config)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
