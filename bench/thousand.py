@@ -51,8 +51,12 @@ def peak_kib(pid):
 def run(build, port, count, soft_limit):
     with tempfile.TemporaryDirectory() as scratch:
         config = pathlib.Path(scratch) / "config.ini"
-        config.write_text("".join(f"[s{i}]\nmodule = obsfeed\nICAO = UUEE\n\n" for i in range(count)))
-        env = dict(os.environ, OBSFEED_HOST=f"127.0.0.1:{port}", XDG_RUNTIME_DIR=scratch, LC_ALL="C.UTF-8")
+        # Every instance asks the server itself ([network] share = 0); kept
+        # values and shared replies stay in the scratch folder.
+        config.write_text("[network]\nshare = 0\n\n" +
+                          "".join(f"[s{i}]\nmodule = obsfeed\nICAO = UUEE\n\n" for i in range(count)))
+        env = dict(os.environ, OBSFEED_HOST=f"127.0.0.1:{port}", XDG_RUNTIME_DIR=scratch, LC_ALL="C.UTF-8",
+                   XDG_STATE_HOME=f"{scratch}/state", XDG_CACHE_HOME=f"{scratch}/cache")
         env.pop("http_proxy", None)
 
         def limit():
