@@ -51,9 +51,51 @@ std::string Formatted(const char *format, const std::string &a, const std::strin
 
 } // namespace
 
+// The marks of what announced hands on beside the warnings' keys, which
+// start with an instance's name (never a control character).
+constexpr char kFailedMark[] = "\x1e" "failed\x1f";   // + instance
+constexpr char kHoldsMark[] = "\x1e" "holds\x1f";     // + instance + '\x1f' + the rule as written
+
+std::vector<std::string> NotifyWatcher::announced() const {
+    std::vector<std::string> keys(notifiedOrder_.begin(), notifiedOrder_.end());
+    for (const auto &[name, state] : states_) {
+        if (state.failed)
+            keys.push_back(kFailedMark + name);
+        auto rules = settings_.rules.find(name);
+        for (std::size_t i = 0; rules != settings_.rules.end() && i < state.ruleHeld.size() &&
+                                i < rules->second.size(); ++i) {
+            if (state.ruleHeld[i] == 1)
+                keys.push_back(kHoldsMark + name + '\x1f' + rules->second[i].text);
+        }
+    }
+    return keys;
+}
+
 void NotifyWatcher::recall(const std::vector<std::string> &keys) {
-    for (const std::string &key : keys)
-        firstTime(key);
+    const std::string failed = kFailedMark, holds = kHoldsMark;
+    for (const std::string &key : keys) {
+        if (key.rfind(failed, 0) == 0) {
+            if (settings_.errors)
+                states_[key.substr(failed.size())].failed = true;
+        } else if (key.rfind(holds, 0) == 0) {
+            std::string rest = key.substr(holds.size());
+            std::size_t mark = rest.find('\x1f');
+            if (mark == std::string::npos)
+                continue;
+            std::string name = rest.substr(0, mark), text = rest.substr(mark + 1);
+            auto rules = settings_.rules.find(name);
+            if (rules == settings_.rules.end())
+                continue; // a rule the file no longer has
+            InstanceState &state = states_[name];
+            state.ruleHeld.resize(rules->second.size(), -1);
+            for (std::size_t i = 0; i < rules->second.size(); ++i) {
+                if (rules->second[i].text == text)
+                    state.ruleHeld[i] = 1;
+            }
+        } else {
+            firstTime(key);
+        }
+    }
 }
 
 bool NotifyWatcher::firstTime(const std::string &key) {

@@ -40,9 +40,11 @@ class NotifyWatcher {
     // The notifications the views call for since the last call.
     std::vector<Notification> observe(const std::vector<const InstanceView *> &views);
 
-    // The warnings told of, oldest first; and those a previous run told of,
-    // which are then not told again.
-    std::vector<std::string> announced() const { return {notifiedOrder_.begin(), notifiedOrder_.end()}; }
+    // What was told, to hand on to the next run: the warnings told of
+    // (oldest first), the instances whose failure was told and the rules
+    // that hold; and recall takes what a previous run handed on, which is
+    // then not told again.
+    std::vector<std::string> announced() const;
     void recall(const std::vector<std::string> &keys);
 
   private:

@@ -88,7 +88,8 @@ struct RunNotifications {
     std::unique_ptr<NotifyWatcher> watcher;
     std::unique_ptr<DesktopNotifier> notifier;
 
-    std::string keptIn; // where the warnings told of are kept; empty: for this run only
+    std::string keptIn; // where what was told is kept; empty: for this run only
+    std::vector<std::string> saved; // what the file holds now
 
     // folder: where the kept views are, or empty (the demo keeps nothing).
     void start(const NotifySettings &settings, const std::string &folder) {
@@ -108,18 +109,23 @@ struct RunNotifications {
             if (told.empty() && !why.empty())
                 std::fprintf(stderr, "infohost: warning: %s\n", why.c_str());
             watcher->recall(told);
+            saved = std::move(told);
         }
     }
     void observe(const std::vector<const InstanceView *> &views) {
         if (!watcher)
             return;
         std::vector<Notification> news = watcher->observe(views);
-        if (news.empty())
-            return;
-        std::string why;
-        if (!keptIn.empty() && !SaveNotifiedWarnings(keptIn, watcher->announced(), &why))
-            std::fprintf(stderr, "infohost: warning: %s\n", why.c_str());
-        notifier->post(std::move(news));
+        if (!keptIn.empty()) {
+            std::vector<std::string> told = watcher->announced();
+            std::string why;
+            if (told != saved && SaveNotifiedWarnings(keptIn, told, &why))
+                saved = std::move(told);
+            else if (!why.empty())
+                std::fprintf(stderr, "infohost: warning: %s\n", why.c_str());
+        }
+        if (!news.empty())
+            notifier->post(std::move(news));
     }
 };
 

@@ -10,17 +10,18 @@
 namespace {
 
 constexpr char kFileName[] = "notified";
-constexpr std::size_t kMaxKeys = 512;          // as many as a run remembers
+constexpr std::size_t kMaxKeys = 1024;         // the warnings a run remembers, and the states
 constexpr std::size_t kMaxKeyBytes = 2048;     // instance, event, area and onset
 constexpr std::size_t kMaxFileBytes = kMaxKeys * (kMaxKeyBytes + 1);
 constexpr char kSeparator = '\x1f';            // between a key's parts
+constexpr char kMark = '\x1e';                 // before a key that is no warning's
 
 bool Trusted(const std::string &key) {
     if (key.empty() || key.size() > kMaxKeyBytes)
         return false;
     for (char c : key) {
         unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && c != kSeparator) || u == 0x7F)
+        if ((u < 0x20 && c != kSeparator && c != kMark) || u == 0x7F)
             return false;
     }
     return true;

@@ -1,8 +1,9 @@
-// The warnings a run told the desktop of, kept beside the kept views
+// What a run told the desktop of (the warnings, an instance's failure, the
+// rules that hold), kept beside the kept views
 // ($XDG_STATE_HOME/infohost/notified), so that the next start of infohost
-// does not tell them again. One key a line; the file is the user's alone
-// and read back as untrusted text: a line that is too long or holds a
-// control character other than the key's separator is dropped.
+// does not tell it again. One key a line; the file is the user's alone and
+// read back as untrusted text: a line that is too long or holds a control
+// character other than the keys' marks and separators is dropped.
 #pragma once
 
 #include <string>

@@ -96,6 +96,29 @@ std::string Rates(const char *usd) {
     return document.replace(at, 7, usd);
 }
 
+// A rule that held when infohost ended is not told of again by the next
+// start while it still holds; it is once it went back across and over.
+TEST(NotifyBus, ARuleThatHeldBeforeARestartIsNotToldAgain) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ready());
+    loopback::Server server{std::vector<loopback::Script>{{loopback::Step::send(Ok(Rates("101,2500")))},
+                                                          {loopback::Step::send(Ok(Rates("102,0000")))},
+                                                          {loopback::Step::send(Ok(Rates("99,0000")))},
+                                                          {loopback::Step::send(Ok(Rates("103,0000")))}}};
+    std::string config = WriteConfig(bus.folder(), "[network]\nshare = 0\n\n[rates]\nmodule = ratefeed\n"
+                                                   "cbr.list = USD\nnotify-when = USD > 100\n");
+    std::vector<std::size_t> told;
+    for (int start = 0; start < 4; ++start) {
+        HostProcess host({"--config", config, "--once", "--format", "json"}, Environment(bus, "RATEFEED_HOST", server));
+        HostRun run = host.finish();
+        EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+        bus.waitForCalls(told.empty() ? 1 : told.back() + 1, 500);
+        told.push_back(bus.calls().size());
+    }
+    // 101 (told), 102 (still holds), 99 (back below), 103 (over again: told)
+    EXPECT_EQ(told, (std::vector<std::size_t>{1, 1, 1, 2}));
+}
+
 TEST(NotifyBus, OneNotifyWhenTheRateCrosses) {
     PrivateBus bus;
     ASSERT_TRUE(bus.ready());
