@@ -347,8 +347,9 @@ TEST_F(ProcessLife, TheSameValuesAgainAreNotWrittenAgain) {
     ASSERT_FALSE(lines.empty());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_TRUE(lines[i] == "1" || lines[i] == "1 (refreshing)") << run.out;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NE(lines[i], lines[i - 1]) << "the same line twice:\n" << run.out;
+        }
     }
     EXPECT_LE(std::count(lines.begin(), lines.end(), std::string("1")), 3) << run.out;
 }
