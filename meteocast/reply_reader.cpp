@@ -27,8 +27,6 @@ constexpr double kUvIndexLimit = 50.0;
 constexpr double kVisibilityLimit = 1.0e6;     // metres
 constexpr double kDaylightLimit = 86400.0;     // seconds
 constexpr double kAirLimit = 100000.0;         // an index or µg/m³ or grains/m³
-constexpr double kLatitudeLimit = 90.0;
-constexpr double kLongitudeLimit = 180.0;
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 double Number(const Json *value, double low, double high) {

@@ -14,7 +14,6 @@ namespace {
 constexpr double kLatitudeLimit = 90.0;
 constexpr double kLongitudeLimit = 180.0;
 constexpr uint32_t kValueSize = kPlaceSize + 32; // room to see a value that is too long
-constexpr int kCoordinateDecimals = 6; // about 0.1 m
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';

@@ -94,6 +94,13 @@ template <typename Call> CURLcode WithOptionArgument(long option, va_list argume
 
 } // namespace
 
+// libcurl declares these calls with an enum before "...": CURLoption and
+// CURLINFO are int-sized, so va_start on them is sound (libcurl does the
+// same), whatever clang's -Wvarargs fears of an enum's promotion.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) { return Curl().loaded ? Curl().global_init(flags) : CURLE_FAILED_INIT; }
