@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "translation.h"
+
 namespace {
 
 std::string_view Trimmed(std::string_view text) {
@@ -20,7 +22,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool ParseFieldRule(std::string_view text, FieldRule *rule, std::string *error) {
     std::size_t at = text.find_first_of("<>=!");
     if (at == std::string_view::npos) {
-        *error = "'" + std::string(Trimmed(text)) + "' has no comparison (FIELD < NUMBER, with < <= > >= = or !=)";
+        *error = Printed(HostText("'%s' has no comparison (FIELD < NUMBER, with < <= > >= = or !=)"),
+                         std::string(Trimmed(text)).c_str());
         return false;
     }
     std::string_view field = Trimmed(text.substr(0, at));
@@ -38,7 +41,7 @@ bool ParseFieldRule(std::string_view text, FieldRule *rule, std::string *error) 
         }
     }
     if (field.empty() || found == nullptr) {
-        *error = "'" + std::string(Trimmed(text)) + "' is not FIELD OP NUMBER (as Temperature < 0)";
+        *error = Printed(HostText("'%s' is not FIELD OP NUMBER (as Temperature < 0)"), std::string(Trimmed(text)).c_str());
         return false;
     }
     std::string_view number = Trimmed(rest.substr(found->first.size()));
@@ -52,7 +55,8 @@ bool ParseFieldRule(std::string_view text, FieldRule *rule, std::string *error) 
         ++begin;
     auto [stop, failure] = std::from_chars(begin, end, value, std::chars_format::fixed);
     if (number.empty() || failure != std::errc() || stop != end || !std::isfinite(value)) {
-        *error = "'" + std::string(number) + "' in '" + std::string(Trimmed(text)) + "' is not a number";
+        *error = Printed(HostText("'%s' in '%s' is not a number"), std::string(number).c_str(),
+                         std::string(Trimmed(text)).c_str());
         return false;
     }
     rule->field = std::string(field);
@@ -64,7 +68,8 @@ bool ParseFieldRule(std::string_view text, FieldRule *rule, std::string *error) 
 bool ParseValueRule(std::string_view text, ValueRule *rule, std::string *error) {
     std::size_t colon = text.rfind(':');
     if (colon == std::string_view::npos || Trimmed(text.substr(colon + 1)).empty()) {
-        *error = "'" + std::string(Trimmed(text)) + "' gives nothing after a ':' (FIELD OP NUMBER : VALUE)";
+        *error = Printed(HostText("'%s' gives nothing after a ':' (FIELD OP NUMBER : VALUE)"),
+                         std::string(Trimmed(text)).c_str());
         return false;
     }
     if (!ParseFieldRule(text.substr(0, colon), &rule->rule, error))

@@ -112,9 +112,10 @@ void CheckValueRules(const InstanceConfig &instance, std::vector<std::string> *w
                             asked = asked || (key && setting.value == value);
                     }
                     if (!asked)
-                        warnings->push_back(rule.origin + ": [" + instance.name + "] " + known->name + " reports '" +
-                                            CleanText(rule.rule.field, Controls::ToSpace) + "' only with " +
-                                            std::string(condition->help) + ", so the rule never holds");
+                        warnings->push_back(rule.origin + ": [" + instance.name + "] " +
+                                            Printed(HostText("%s reports '%s' only with %s, so the rule never holds"),
+                                                    known->name, CleanText(rule.rule.field, Controls::ToSpace).c_str(),
+                                                    std::string(condition->help).c_str()));
                 }
                 continue;
             }

@@ -7,7 +7,8 @@ bool ParseCrossingRule(const std::string &text, CrossingRule *rule, std::string 
     FieldRule read;
     std::string why;
     if (!ParseFieldRule(text, &read, &why) || read.op == Comparison::Equal || read.op == Comparison::NotEqual) {
-        *error = "'" + CleanText(text, Controls::ToSpace) + "' is not FIELD OP NUMBER (OP one of > >= < <=)";
+        *error = Printed(HostText("'%s' is not FIELD OP NUMBER (OP one of > >= < <=)"),
+                         CleanText(text, Controls::ToSpace).c_str());
         return false;
     }
     static const char *const kOps[] = {"<", "<=", ">", ">="}; // in the order of Comparison
