@@ -104,7 +104,10 @@ TEST_F(BarRecipes, PolybarLoadsTheModuleAndTheFonts) {
     // machine: a bar that found no display is started once more.
     std::string out;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        out = Output(environment() + " timeout 15 xvfb-run -a polybar -l info -c " + file.string() + " main 2>&1");
+        // polybar is stopped inside the virtual display's life, so that it
+        // does not see the display go first; the outer bound only guards.
+        out = Output(environment() + " timeout 40 xvfb-run -a timeout 12 polybar -l info -c " + file.string() +
+                     " main 2>&1");
         if (out.find("X connection") == std::string::npos && out.find("Could not connect") == std::string::npos)
             break;
     }
