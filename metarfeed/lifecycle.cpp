@@ -8,6 +8,7 @@
 #include "hourly_schedule.h"
 #include "metar_instance.h"
 #include "metarfeed.h"
+#include "query_value.h"
 #include "reply_reader.h"
 #include "request_headers.h"
 #include "service_host.h"
@@ -43,13 +44,10 @@ ErrorArea AreaOf(MetarInstance &instance) {
 uint32_t PrepareRequest(void *block, char *url, uint32_t size) {
     const MetarInstance &instance = Instance(block);
     FormatSecureServiceAddress(url, size, kHostOverrideVariable, kServiceHost, kMetarQuery);
-    for (uint32_t i = 0; i < instance.codeCount && i < kMaxStations; ++i) {
-        if (i > 0)
-            TextAppend(url, size, ",");
-        TextAppend(url, size, instance.codes[i]); // letters and digits only: nothing to encode
-    }
-    TextAppend(url, size, "&format=json");
-    return 1;
+    bool fits = true;
+    for (uint32_t i = 0; fits && i < instance.codeCount && i < kMaxStations; ++i) // letters and digits: nothing to encode
+        fits = (i == 0 || AppendAddressText(url, size, ",")) && AppendAddressText(url, size, instance.codes[i]);
+    return fits && AppendAddressText(url, size, "&format=json") ? 1 : 0;
 }
 
 // The reader runs inside the download cycle: nothing may leave it.

@@ -11,7 +11,6 @@ namespace meteocast {
 namespace {
 
 constexpr char kForecastPath[] = "/v1/forecast";
-constexpr char kPlacePath[] = "/v1/search";
 constexpr char kAirPath[] = "/v1/air-quality";
 
 // What the forecast asks for besides the coordinates, the days, the hours
@@ -32,33 +31,22 @@ constexpr char kAirQuery[] =
 
 static_assert(kPrefixSize > sizeof "https://" + sizeof kAirHost + kMaxServiceHost + sizeof kAirPath);
 
-// Appends text as it stands; false (url "") when it does not fit.
-bool AppendPlain(char *url, uint32_t size, const char *text) {
-    std::size_t before = strnlen(url, size);
-    if (TextAppend(url, size, text) != before + std::strlen(text)) {
-        url[0] = '\0';
-        return false;
-    }
-    return true;
-}
-
 // The prefix and "?latitude=...&longitude=...".
 bool AppendCoordinates(char *url, uint32_t size, const char *prefix, const char *latitude, const char *longitude) {
-    return AppendPlain(url, size, prefix) && AppendPlain(url, size, "?latitude=") &&
-           AppendQueryValue(url, size, latitude) && AppendPlain(url, size, "&longitude=") &&
+    return AppendAddressText(url, size, prefix) && AppendAddressText(url, size, "?latitude=") &&
+           AppendQueryValue(url, size, latitude) && AppendAddressText(url, size, "&longitude=") &&
            AppendQueryValue(url, size, longitude);
 }
 
 } // namespace
 
 void MakeAddressPrefixes(char *forecastPrefix, char *placePrefix, char *airPrefix, const char *override) {
+    MakePlacePrefix(placePrefix, kPrefixSize, override);
     if (IsServiceHost(override)) {
         TextFormat(forecastPrefix, kPrefixSize, "http://%s%s", override, kForecastPath);
-        TextFormat(placePrefix, kPrefixSize, "http://%s%s", override, kPlacePath);
         TextFormat(airPrefix, kPrefixSize, "http://%s%s", override, kAirPath);
     } else {
         TextFormat(forecastPrefix, kPrefixSize, "https://%s%s", kForecastHost, kForecastPath);
-        TextFormat(placePrefix, kPrefixSize, "https://%s%s", kPlaceHost, kPlacePath);
         TextFormat(airPrefix, kPrefixSize, "https://%s%s", kAirHost, kAirPath);
     }
 }
@@ -76,10 +64,10 @@ uint32_t ComposeForecastAddress(char *url, uint32_t size, const char *prefix, co
     char hoursText[12];
     TextFormat(daysText, sizeof daysText, "%u", query.days);
     TextFormat(hoursText, sizeof hoursText, "%u", query.hours + 1);
-    bool fits = AppendCoordinates(url, size, prefix, latitude, longitude) && AppendPlain(url, size, kCurrentQuery) &&
-                (query.hours == 0 || (AppendPlain(url, size, kHourlyQuery) && AppendPlain(url, size, hoursText))) &&
-                AppendPlain(url, size, kDailyQuery) && AppendPlain(url, size, daysText) &&
-                AppendPlain(url, size, "&wind_speed_unit=") && AppendQueryValue(url, size, query.windUnit);
+    bool fits = AppendCoordinates(url, size, prefix, latitude, longitude) && AppendAddressText(url, size, kCurrentQuery) &&
+                (query.hours == 0 || (AppendAddressText(url, size, kHourlyQuery) && AppendAddressText(url, size, hoursText))) &&
+                AppendAddressText(url, size, kDailyQuery) && AppendAddressText(url, size, daysText) &&
+                AppendAddressText(url, size, "&wind_speed_unit=") && AppendQueryValue(url, size, query.windUnit);
     return fits ? 1 : 0;
 }
 
@@ -89,8 +77,8 @@ uint32_t ComposeAirAddress(char *url, uint32_t size, const char *prefix, const c
         return 0;
     url[0] = '\0';
     bool fits = AppendCoordinates(url, size, prefix, latitude, longitude) &&
-                AppendPlain(url, size, us ? "&current=us_aqi" : "&current=european_aqi") &&
-                AppendPlain(url, size, kAirQuery);
+                AppendAddressText(url, size, us ? "&current=us_aqi" : "&current=european_aqi") &&
+                AppendAddressText(url, size, kAirQuery);
     return fits ? 1 : 0;
 }
 

@@ -11,7 +11,6 @@
 namespace meteocast {
 
 constexpr char kForecastHost[] = "api.open-meteo.com";
-constexpr char kPlaceHost[] = "geocoding-api.open-meteo.com";
 constexpr char kAirHost[] = "air-quality-api.open-meteo.com";
 constexpr char kServiceHome[] = "https://open-meteo.com/";
 constexpr char kHostOverrideVariable[] = "METEOCAST_HOST";

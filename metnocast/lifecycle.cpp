@@ -52,9 +52,8 @@ ErrorArea AreaOf(MetnoInstance &instance) {
 uint32_t PrepareRequest(void *block, char *url, uint32_t size) {
     const MetnoInstance &instance = Instance(block);
     FormatSecureServiceAddress(url, size, kHostOverrideVariable, kServiceHost, kForecastQuery);
-    std::size_t before = 0;
-    bool fits = AppendQueryValue(url, size, instance.latitude) && (before = std::strlen(url), true) &&
-                TextAppend(url, size, "&lon=") == before + 5 && AppendQueryValue(url, size, instance.longitude);
+    bool fits = AppendQueryValue(url, size, instance.latitude) && AppendAddressText(url, size, "&lon=") &&
+                AppendQueryValue(url, size, instance.longitude);
     return fits ? 1 : 0;
 }
 
