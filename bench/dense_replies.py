@@ -6,36 +6,15 @@ from wait4. The process-wide document budget of libecoxml keeps it flat
 in N.
 
     python3 bench/dense_replies.py BUILD_DIR [COUNTS=1,12,150] [OTHER_BUILD_DIR]"""
-import asyncio
 import os
 import pathlib
 import subprocess
 import sys
 import tempfile
-import threading
-import time
+
+from benchlib import canned_server
 
 BODY = b"<a>" * ((1 << 20) // 3)
-
-
-def serve(ready):
-    async def answer(reader, writer):
-        try:
-            await reader.readuntil(b"\r\n\r\n")
-            writer.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: %d\r\n"
-                         b"Connection: close\r\n\r\n" % len(BODY) + BODY)
-            await writer.drain()
-        except (asyncio.IncompleteReadError, ConnectionError):
-            pass
-        writer.close()
-
-    async def main():
-        server = await asyncio.start_server(answer, "127.0.0.1", 0, backlog=1024)
-        ready.append(server.sockets[0].getsockname()[1])
-        async with server:
-            await server.serve_forever()
-
-    asyncio.run(main())
 
 
 def peak(build, port, count):
@@ -58,14 +37,11 @@ def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
     counts = [int(c) for c in (sys.argv[2] if len(sys.argv) > 2 else "1,12,150").split(",")]
     other = pathlib.Path(sys.argv[3]).resolve() if len(sys.argv) > 3 else None
-    ready = []
-    threading.Thread(target=serve, args=(ready,), daemon=True).start()
-    while not ready:
-        time.sleep(0.01)
+    port = canned_server(BODY, b"text/xml")
     for count in counts:
-        line = f"{count:4} instances, 1 MiB dense replies: peak {peak(build, ready[0], count):6.1f} MiB"
+        line = f"{count:4} instances, 1 MiB dense replies: peak {peak(build, port, count):6.1f} MiB"
         if other:
-            line += f"   (other build: {peak(other, ready[0], count):6.1f} MiB)"
+            line += f"   (other build: {peak(other, port, count):6.1f} MiB)"
         print(line)
 
 

@@ -20,25 +20,12 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from benchlib import quartiles, wall
 
 TOP = pathlib.Path(__file__).resolve().parent.parent
 REPORT = "/pub/data/observations/metar/decoded/UUEE.TXT"
 FORECAST = "/v1/forecast?latitude=55.75&longitude=37.62"
-
-
-def wall(command, env):
-    start = time.perf_counter()
-    done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    elapsed = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f"startup: {command[0]} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
-    return elapsed
-
-
-def quartiles(times):
-    q = statistics.quantiles(times, n=4)
-    return f"median {1000 * statistics.median(times):6.2f} ms  (quartiles {1000 * q[0]:.2f} .. {1000 * q[2]:.2f})"
 
 
 def main():
@@ -79,10 +66,10 @@ def main():
                 commands["other infohost"] = [other] + commands["infohost --once"][1:]
             times = {name: [] for name in commands}
             for name, command in commands.items():  # warm the caches once
-                wall(command, env)
+                wall(command, env, "startup")
             for _ in range(runs):
                 for name, command in commands.items():
-                    times[name].append(wall(command, env))
+                    times[name].append(wall(command, env, "startup"))
     finally:
         server.terminate()
         server.wait()

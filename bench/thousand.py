@@ -5,7 +5,6 @@ time until every instance has shown data, at the soft descriptor limit
 the machine gives and again at 1,024 (the usual desktop soft limit).
 
     python3 bench/thousand.py BUILD_DIR [COUNT=1000] [DELAY_MS=300]"""
-import asyncio
 import json
 import os
 import pathlib
@@ -13,32 +12,12 @@ import resource
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+from benchlib import canned_server
 
 TOP = pathlib.Path(__file__).resolve().parent.parent
 REPORT = (TOP / "demo/pub/data/observations/metar/decoded/UUEE.TXT").read_bytes()
-
-
-def serve(delay, ready):
-    async def answer(reader, writer):
-        try:
-            await reader.readuntil(b"\r\n\r\n")
-            await asyncio.sleep(delay)
-            writer.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: %d\r\n"
-                         b"Connection: close\r\n\r\n" % len(REPORT) + REPORT)
-            await writer.drain()
-        except (asyncio.IncompleteReadError, ConnectionError):
-            pass
-        writer.close()
-
-    async def main():
-        server = await asyncio.start_server(answer, "127.0.0.1", 0, backlog=4096)
-        ready.append(server.sockets[0].getsockname()[1])
-        async with server:
-            await server.serve_forever()
-
-    asyncio.run(main())
 
 
 def peak_kib(pid):
@@ -98,12 +77,9 @@ def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
     delay = float(sys.argv[3]) / 1000 if len(sys.argv) > 3 else 0.3
-    ready = []
-    threading.Thread(target=serve, args=(delay, ready), daemon=True).start()
-    while not ready:
-        time.sleep(0.01)
-    run(build, ready[0], count, None)
-    run(build, ready[0], count, 1024)
+    port = canned_server(REPORT, b"text/plain", delay=delay, backlog=4096)
+    run(build, port, count, None)
+    run(build, port, count, 1024)
 
 
 if __name__ == "__main__":
