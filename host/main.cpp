@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include <strings.h>
 #include <unistd.h>
 
 #include "bar_examples.h"
@@ -165,13 +164,11 @@ bool LoadConfig(const HostOptions &options, HostConfig *config, std::string *bas
         *baseDir = std::filesystem::absolute(path, failed).parent_path().string();
     }
     if (!options.instances.empty()) { // those instances, in the file's order
-        // names compare regardless of case, like keys
-        auto same = [](const std::string &a, const std::string &b) { return strcasecmp(a.c_str(), b.c_str()) == 0; };
         std::vector<std::string> known;
         for (const InstanceConfig &instance : config->instances)
             known.push_back(instance.name);
         for (const std::string &name : options.instances) {
-            auto named = [&](const std::string &k) { return same(k, name); };
+            auto named = [&](const std::string &k) { return SameInstanceName(k, name); };
             if (std::none_of(known.begin(), known.end(), named)) {
                 *error = Printed(HostText("no instance [%s] in the configuration"), name.c_str()) +
                          SuggestionText(name, known, "[", "]");

@@ -482,6 +482,8 @@ std::string NetworkSectionText(const NetworkConfig &network) {
 
 std::string CommandLineOrigin() { return HostText("command line"); }
 
+bool SameInstanceName(const std::string &a, const std::string &b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
 std::string DefaultConfigPath() {
     const char *xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && *xdg == '/')

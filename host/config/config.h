@@ -98,6 +98,9 @@ std::string CommandLineOrigin();
 // $XDG_CONFIG_HOME/infohost/config.ini, else ~/.config/infohost/config.ini.
 std::string DefaultConfigPath();
 
+// Instance (section) names compare regardless of ASCII case, as keys do.
+bool SameInstanceName(const std::string &a, const std::string &b);
+
 // The checks the file and the command line share. False with the reason.
 bool ParseUnits(const std::string &value, bool *celsius, std::string *error);
 bool ParseSuffix(const std::string &value, std::string *suffix, std::string *error);

@@ -1,6 +1,5 @@
 #include "standin_config.h"
 
-#include <strings.h>
 
 #include <algorithm>
 #include <set>
@@ -9,7 +8,7 @@ namespace {
 
 const InstanceConfig *Named(const std::vector<InstanceConfig> &instances, const std::string &name) {
     for (const InstanceConfig &instance : instances)
-        if (strcasecmp(instance.name.c_str(), name.c_str()) == 0)
+        if (SameInstanceName(instance.name, name))
             return &instance;
     return nullptr;
 }
@@ -48,7 +47,7 @@ std::vector<InstanceConfig> WithStandIns(const std::vector<InstanceConfig> &all,
     // Instance names compare regardless of case, as the file's sections do.
     auto isChosen = [&chosen](const std::string &name) {
         return std::any_of(chosen.begin(), chosen.end(),
-                           [&name](const std::string &c) { return strcasecmp(c.c_str(), name.c_str()) == 0; });
+                           [&name](const std::string &c) { return SameInstanceName(c, name); });
     };
     std::set<std::string> needed;
     for (const InstanceConfig &instance : all) {
