@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "reader_baselines.h"
 #include "ecb_instance.h"
 #include "ecshttp.h"
 #include "forecast_reader.h"
@@ -20,10 +21,6 @@
 #include "reply_reader.h"
 
 namespace {
-
-std::string FixturePath(const char *relative) {
-    return std::string(BENCH_FIXTURE_DIR) + "/" + relative;
-}
 
 // Every currency of the document, worked out in dollars.
 void ReadEcbrates(benchmark::State &state, const std::string &path) {
@@ -74,19 +71,6 @@ void ReadMetnocast(benchmark::State &state, const std::string &path) {
     }
     if (instance.recordCount == 0)
         state.SkipWithError("the forecast gave no records");
-}
-
-void NlohmannParse(benchmark::State &state, const std::string &path) {
-    for (auto _ : state) {
-        std::FILE *file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) {
-            state.SkipWithError("the reply cannot be opened");
-            return;
-        }
-        nlohmann::json reply = nlohmann::json::parse(file, nullptr, false);
-        std::fclose(file);
-        benchmark::DoNotOptimize(reply.size());
-    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "reader_baselines.h"
 #include "alertfeed_state.h"
 #include "daily_reader.h"
 #include "ecshttp.h"
@@ -30,10 +31,6 @@
 #include "word_table.h"
 
 namespace {
-
-std::string FixturePath(const char *relative) {
-    return std::string(BENCH_FIXTURE_DIR) + "/" + relative;
-}
 
 std::string ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -176,20 +173,6 @@ void ReadAlertfeed(benchmark::State &state, const std::string &path, alertfeed::
     }
     if (instance.recordCount < 2)
         state.SkipWithError("the reply gave no warnings");
-}
-
-// nlohmann-json's own parse of the same file, the least a reader does.
-void NlohmannParse(benchmark::State &state, const std::string &path) {
-    for (auto _ : state) {
-        std::FILE *file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) {
-            state.SkipWithError("the reply cannot be opened");
-            return;
-        }
-        nlohmann::json reply = nlohmann::json::parse(file, nullptr, false);
-        std::fclose(file);
-        benchmark::DoNotOptimize(reply.size());
-    }
 }
 
 } // namespace
