@@ -337,6 +337,16 @@ TEST_F(ProcessLife, TheSameValuesAgainAreNotWrittenAgain) {
         host.signal(SIGUSR1);
         ASSERT_TRUE(testwait::Eventually([&] { return inits() >= asked; })) << ReadFile(trace());
     }
+    // The last refresh has ended (its mark gone again) before the end, so
+    // that no download is cancelled under way.
+    auto refreshed = [&] {
+        host.readSome(50);
+        const std::string &out = host.output();
+        return out.find("(refreshing)") != std::string::npos && out.size() >= 2 &&
+               out.compare(out.size() - 2, 2, "1\n") == 0 &&
+               (out.size() == 2 || out[out.size() - 3] == '\n');
+    };
+    ASSERT_TRUE(testwait::Eventually(refreshed)) << host.output();
     host.readSome(300);
     host.signal(SIGTERM);
     HostRun run = host.finish();
