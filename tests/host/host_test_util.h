@@ -3,10 +3,12 @@
 // and readers of the host's output.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -74,7 +76,18 @@ class Scratch : public testing::Test {
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
-    void TearDown() override { fs::remove_all(dir); }
+    // A program a bar started may still be ending (and removing its private
+    // folder in dir) when the test is done: the removal is tried again for
+    // a while before it counts as a failure.
+    void TearDown() override {
+        std::error_code failed;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (fs::remove_all(dir, failed) != static_cast<std::uintmax_t>(-1) && !failed)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "cannot remove " << dir << ": " << failed.message();
+    }
 
     std::vector<std::string> env() const {
         return {"XDG_RUNTIME_DIR=" + dir.string(), "TMPDIR=" + dir.string(),
