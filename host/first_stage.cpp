@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/auxv.h>
@@ -97,8 +98,27 @@ bool OwnFolder(char *folder, std::size_t size, const char **why) {
     return true;
 }
 
+// Every instance has a thread of its own, and each thread's malloc keeps a
+// cache of the small blocks it freed: after a download some 8 KiB a
+// thread, idle for the hour until the next one. The program runs without
+// those caches (its threads allocate little and seldom), unless the user
+// tuned them already.
+void TuneMalloc() {
+    constexpr char kTunable[] = "glibc.malloc.tcache_count";
+    const char *given = std::getenv("GLIBC_TUNABLES");
+    if (given != nullptr && std::strstr(given, kTunable) != nullptr)
+        return;
+    char tunables[2048];
+    int n = given != nullptr && *given != '\0'
+                ? std::snprintf(tunables, sizeof tunables, "%s:%s=0", given, kTunable)
+                : std::snprintf(tunables, sizeof tunables, "%s=0", kTunable);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof tunables)
+        setenv("GLIBC_TUNABLES", tunables, 1);
+}
+
 int main(int argc, char **argv) {
     (void)argc;
+    TuneMalloc();
     char folder[4096];
     const char *why = nullptr;
     if (!OwnFolder(folder, sizeof folder, &why)) {

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "retry_delays.h"
+#include "memory_release.h"
 #include "translation.h"
 
 class WorkerSet::Worker {
@@ -141,6 +142,8 @@ void WorkerSet::Worker::run() {
         set_.board_.answered(index_);
         if (outcome == UpdateOutcome::Cancelled || settings.once)
             break;
+        ReleaseUnusedStack(); // the wait until the next call needs little of it
+        TrimFreedHeap();
         if (outcome == UpdateOutcome::Failure) {
             auto delay = RandomRetryDelay(failures++, settings.second);
             std::lock_guard<std::mutex> lock(mutex_);

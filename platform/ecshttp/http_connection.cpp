@@ -7,6 +7,7 @@
 
 #include <linux/tcp.h> // tcp_info with the received byte count
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -42,6 +43,9 @@ constexpr std::size_t kMaxHeadKept = 64 * 1024; // bytes of header lines kept fo
 // smaller sizes also keep many downloads at once small.
 constexpr std::size_t kReceiveBuffer = 64 * 1024;
 constexpr std::size_t kUnreadBody = 2 * kReceiveBuffer;
+// The ring's first storage: most replies (a report, a forecast) fit, and
+// only a larger one grows it, up to kUnreadBody.
+constexpr std::size_t kFirstRing = 16 * 1024;
 static_assert(kUnreadBody >= kReceiveBuffer && kReceiveBuffer >= CURL_MAX_WRITE_SIZE);
 
 std::once_flag curlInitOnce;
@@ -70,7 +74,7 @@ int StatusOf(std::string_view line) {
 
 } // namespace
 
-HttpConnection::HttpConnection() : body_(kUnreadBody) {}
+HttpConnection::HttpConnection() : body_(kUnreadBody, kFirstRing) {}
 
 uint32_t HttpConnection::open(const char *url, const std::vector<Field> *headers, const ConnectionSettings &settings,
                               std::shared_ptr<HttpConnection> *connection) {
@@ -90,6 +94,22 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
         return rc;
     if (!CurlReady())
         return HTTP_INTERNAL;
+    if (IsReservedInvalidName(host)) {
+        finish(HTTP_HOST_NOT_FOUND); // reported by the first wait, as any failed look-up is
+        return HTTP_OK;
+    }
+    url_ = url;
+    settings_ = settings;
+    // Without a free slot the transfer begins at a later wait, when this
+    // download's turn comes.
+    return turn_.take() ? begin() : uint32_t{HTTP_OK};
+}
+
+uint32_t HttpConnection::begin() {
+    started_ = true;
+    const ConnectionSettings &settings = settings_;
+    if (!body_.reserve())
+        return HTTP_NO_MEMORY;
     errno = 0;
     easy_ = curl_easy_init();
     multi_ = curl_multi_init(); // makes its wake-up pair of sockets
@@ -101,7 +121,7 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
     lastActivity_ = Clock::now();
     giveUpAt_ = lastActivity_ + std::chrono::milliseconds(settings.deadlineMs);
 
-    bool ok = curl_easy_setopt(easy_, CURLOPT_URL, url) == CURLE_OK &&
+    bool ok = curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str()) == CURLE_OK &&
               curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
               // HTTP/1.1 only: HTTP/2 has no status line to hand out as sent.
               curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK &&
@@ -136,16 +156,30 @@ uint32_t HttpConnection::start(const char *url, const std::vector<Field> *header
     (void)curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
 #endif
 
-    if (IsReservedInvalidName(host)) {
-        finish(HTTP_HOST_NOT_FOUND); // reported by the first wait, as any failed look-up is
-        return HTTP_OK;
-    }
     CURLMcode mc = curl_multi_add_handle(multi_, easy_);
     if (mc != CURLM_OK)
         return mc == CURLM_OUT_OF_MEMORY ? HTTP_NO_MEMORY : HTTP_INTERNAL;
     inMulti_ = true;
     perform(); // under way before the first wait
     return HTTP_OK;
+}
+
+// Waits until this download's turn comes (true), the wait's end or the
+// caller's wake descriptor (false).
+bool HttpConnection::awaitTurn(Clock::time_point waitEnd) {
+    while (!turn_.take()) {
+        Clock::time_point now = Clock::now();
+        if (now >= waitEnd)
+            return false;
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(waitEnd - now).count();
+        if (turn_.waitFd() < 0) // no descriptor of its own: look again every wait unit
+            ms = std::min<long long>(ms, kWaitUnit.count());
+        ms = std::clamp<long long>(ms, 1, kLongestPollMs);
+        pollfd waits[2] = {{turn_.waitFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (poll(waits, 2, static_cast<int>(ms)) > 0 && waits[1].revents != 0)
+            return false; // the caller has something to look at
+    }
+    return true;
 }
 
 HttpConnection::~HttpConnection() {
@@ -167,6 +201,19 @@ void HttpConnection::finish(uint32_t outcome) {
         curl_multi_remove_handle(multi_, easy_); // also drops a stalled connection
         inMulti_ = false;
     }
+    // What is left to hand out is ours (the unread body, the status line
+    // and head): libcurl's handles, buffers and sockets go now, and the
+    // next download may begin while this body is read.
+    if (easy_ != nullptr) {
+        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &responseCode_);
+        curl_easy_cleanup(easy_);
+        easy_ = nullptr;
+    }
+    if (multi_ != nullptr) {
+        curl_multi_cleanup(multi_);
+        multi_ = nullptr;
+    }
+    turn_.giveBack();
 }
 
 void HttpConnection::perform() {
@@ -210,6 +257,14 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
     if (body_.size() > 0)
         return HTTP_OK;
     const Clock::time_point waitEnd = Clock::now() + waitUnits * kWaitUnit;
+    if (!started_ && !finished_) {
+        if (wakeFd_ >= 0 && fcntl(wakeFd_, F_GETFD) < 0)
+            wakeFd_ = -1;
+        if (!awaitTurn(waitEnd))
+            return HTTP_NOTHING_YET;
+        if (uint32_t rc = begin(); rc != HTTP_OK)
+            finish(rc);
+    }
     for (;;) {
         perform();
         if (body_.size() > 0)
@@ -281,8 +336,8 @@ uint32_t HttpConnection::statusCode(uint32_t *status) const {
     *status = 0;
     if (!headKnown())
         return HTTP_INTERNAL;
-    long code = 0;
-    if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK)
+    long code = responseCode_;
+    if (!finished_ && curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK)
         return HTTP_INTERNAL;
     *status = static_cast<uint32_t>(code);
     return HTTP_OK;
@@ -367,7 +422,10 @@ size_t HttpConnection::onBody(char *data, size_t, size_t count, void *self) {
         c->paused_ = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    c->body_.append(data, count);
+    if (!c->body_.append(data, count)) {
+        c->callbackOutOfMemory_ = true;
+        return 0;
+    }
     return count;
 }
 

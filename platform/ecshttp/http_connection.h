@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "body_buffer.h"
+#include "download_slots.h"
 #include "field_list.h"
 #include "connection_settings.h"
 
@@ -53,6 +54,9 @@ class HttpConnection {
 
     HttpConnection();
     uint32_t start(const char *url, const std::vector<Field> *headers, const ConnectionSettings &settings);
+    // Makes the libcurl handles and starts the transfer, once a slot is held.
+    uint32_t begin();
+    bool awaitTurn(Clock::time_point waitEnd);
     void perform();
     void finish(uint32_t outcome);
     bool stalled(Clock::time_point now) const;
@@ -73,6 +77,10 @@ class HttpConnection {
     static int onRequestReady(void *self, char *, char *, int, int);
     void headerLine(const char *data, size_t n);
 
+    std::string url_;
+    ConnectionSettings settings_;
+    DownloadTurn turn_;    // a slot of the process's downloads, or a place in their queue
+    bool started_ = false; // begin() ran
     CURL *easy_ = nullptr;
     CURLM *multi_ = nullptr;
     bool inMulti_ = false;
@@ -83,6 +91,7 @@ class HttpConnection {
 
     bool finished_ = false;
     uint32_t outcome_ = 0; // HTTP_COMPLETE or an error code, once finished_
+    long responseCode_ = 0; // the final status code, kept when the handles go at the finish
     bool callbackOutOfMemory_ = false;
 
     std::string statusLine_;  // of the last response that was not interim

@@ -153,13 +153,14 @@ bool WriteFile(int dir, const std::string &name, std::string_view bytes) {
         if (ok)
             done += static_cast<std::size_t>(n);
     }
-    ok = ok && fsync(fd) == 0;
+    // No fsync: these files are kept values and shared replies that the
+    // next download makes again, and every reader checks a file whole, so
+    // one cut by a power loss is set aside like any damaged one. A sync
+    // would make every run of a bar wait for the disk.
     int saved = errno;
     ok = close(fd) == 0 && ok;
-    if (ok && renameat(dir, temporary.c_str(), dir, name.c_str()) == 0) {
-        fsync(dir); // the rename itself reaches the disk
+    if (ok && renameat(dir, temporary.c_str(), dir, name.c_str()) == 0)
         return true;
-    }
     saved = errno != 0 ? errno : saved;
     unlinkat(dir, temporary.c_str(), 0);
     errno = saved;

@@ -1,6 +1,6 @@
 // Files that belong to the user alone: a folder of mode 0700 and files of
-// mode 0600 in it, written whole or not at all (a temporary file, fsync,
-// rename) and read back only when they are regular files of this user that
+// mode 0600 in it, written whole or not at all (a temporary file renamed
+// over the old one) and read back only when they are regular files of this user that
 // no one else may read or write, within a size bound. What is read back is
 // still untrusted: the caller checks every byte of it.
 #pragma once
@@ -29,7 +29,7 @@ enum class ReadResult {
 [[nodiscard]] ReadResult ReadFile(int dir, const std::string &name, std::size_t limit, std::string *bytes);
 
 // Writes bytes as the file name of dir, mode 0600: a new temporary file
-// beside it, written, synced and renamed over name. False with errno set
+// beside it, written and renamed over name. False with errno set
 // and nothing changed.
 [[nodiscard]] bool WriteFile(int dir, const std::string &name, std::string_view bytes);
 

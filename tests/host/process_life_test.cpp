@@ -364,4 +364,42 @@ TEST_F(ProcessLife, TheSameValuesAgainAreNotWrittenAgain) {
     EXPECT_LE(std::count(lines.begin(), lines.end(), std::string("1")), 3) << run.out;
 }
 
+// The program runs without malloc's per-thread caches (a thousand idle
+// threads each kept one), unless the user tuned them: the first stage
+// adds the tunable to what the user set, or leaves the user's alone. (The
+// C library cuts the variable's text at its colons as it reads it, so the
+// pieces are looked for one by one.)
+struct TunablesCase {
+    const char *given; // GLIBC_TUNABLES of the user, nullptr: unset
+    std::vector<std::string> seen;
+    const char *unseen;
+};
+
+class MallocTunables : public ProcessLife, public testing::WithParamInterface<TunablesCase> {};
+
+TEST_P(MallocTunables, TheProgramRunsWithoutThreadCaches) {
+    std::vector<std::string> environment = env();
+    if (GetParam().given != nullptr)
+        environment.push_back(std::string("GLIBC_TUNABLES=") + GetParam().given);
+    HostProcess host({"--format", "json", FAKE_FEED, "test.value=1", "test.stall=3000",
+                      "test.ready=" + ready().string()},
+                     environment);
+    ASSERT_TRUE(waitForReady());
+    std::string variables = ReadFile("/proc/" + std::to_string(host.pid()) + "/environ");
+    host.signal(SIGTERM);
+    ASSERT_TRUE(host.exitsWithin(5000));
+    for (const std::string &piece : GetParam().seen)
+        EXPECT_NE(variables.find(piece), std::string::npos) << piece;
+    EXPECT_EQ(variables.find(GetParam().unseen), std::string::npos) << GetParam().unseen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Given, MallocTunables,
+    testing::Values(TunablesCase{nullptr, {"GLIBC_TUNABLES=glibc.malloc.tcache_count=0"}, "tcache_count=5"},
+                    TunablesCase{"glibc.malloc.arena_max=2",
+                                 {"GLIBC_TUNABLES=glibc.malloc.arena_max=2", "glibc.malloc.tcache_count=0"},
+                                 "tcache_count=5"},
+                    TunablesCase{"glibc.malloc.tcache_count=5", {"GLIBC_TUNABLES=glibc.malloc.tcache_count=5"},
+                                 "tcache_count=0"}));
+
 } // namespace
