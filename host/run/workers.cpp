@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "retry_delays.h"
-#include "memory_release.h"
+#include "thread_memory.h"
 #include "translation.h"
 
 class WorkerSet::Worker {

@@ -18,6 +18,7 @@
 #include "last_host.h"
 #include "request_headers.h"
 #include "sized_text.h"
+#include "thread_memory.h"
 #include "url_check.h"
 
 namespace ecshttp {
@@ -167,7 +168,12 @@ uint32_t HttpConnection::begin() {
 // Waits until this download's turn comes (true), the wait's end or the
 // caller's wake descriptor (false).
 bool HttpConnection::awaitTurn(Clock::time_point waitEnd) {
+    bool released = false;
     while (!turn_.take()) {
+        if (!released) { // the request's preparation went deep; the wait may be long
+            ReleaseUnusedStack();
+            released = true;
+        }
         Clock::time_point now = Clock::now();
         if (now >= waitEnd)
             return false;

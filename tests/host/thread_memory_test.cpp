@@ -10,7 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "memory_release.h"
+#include "thread_memory.h"
 
 namespace {
 

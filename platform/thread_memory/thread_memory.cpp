@@ -1,4 +1,4 @@
-#include "memory_release.h"
+#include "thread_memory.h"
 
 #include <atomic>
 #include <chrono>
