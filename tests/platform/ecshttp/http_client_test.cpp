@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "download_slots.h"
 #include "ecshttp.h"
 #include "loopback_server.h"
 
@@ -631,6 +635,111 @@ TEST_F(HttpClient, StatusLineIsCutToTheBuffer) {
     EXPECT_EQ(HTTPClntGetStatusLine(connection, line, sizeof line), 0u);
     EXPECT_STREQ(line, "HTTP/1.1");
     EXPECT_EQ(HTTPClntClose(connection), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Accepts every connection and holds it without a word, counting them.
+class SilentServer {
+  public:
+    SilentServer() : listener_(ListenOnLoopback(1024, &address_)) {
+        if (listener_ >= 0)
+            thread_ = std::thread([this] { run(); });
+    }
+    ~SilentServer() {
+        stopping_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        for (int peer : peers_)
+            close(peer);
+        if (listener_ >= 0)
+            close(listener_);
+    }
+    bool ok() const { return listener_ >= 0; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(ntohs(address_.sin_port)) + "/"; }
+    std::size_t accepted() const { return count_; }
+
+  private:
+    void run() {
+        while (!stopping_) {
+            pollfd ready{listener_, POLLIN, 0};
+            if (poll(&ready, 1, 20) != 1)
+                continue;
+            int peer = accept(listener_, nullptr, nullptr);
+            if (peer >= 0) {
+                peers_.push_back(peer);
+                ++count_;
+            }
+        }
+    }
+
+    sockaddr_in address_{};
+    int listener_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> count_{0};
+    std::vector<int> peers_; // the server thread's until it is joined
+    std::thread thread_;
+};
+
+bool Eventually(const std::function<bool()> &holds) {
+    for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;) {
+        if (holds())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return holds();
+}
+
+// Past the process's download slots a download waits its turn without a
+// connection of its own; its wait still ends on the caller's descriptor,
+// and it begins as soon as a download before it ends.
+TEST(DownloadTurns, ADownloadPastTheSlotsWaitsItsTurn) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = limit.rlim_max;
+    (void)setrlimit(RLIMIT_NOFILE, &limit); // three descriptors a download, one a held peer
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 5 * ecshttp::kDownloadSlots)
+        GTEST_SKIP() << "needs " << 5 * ecshttp::kDownloadSlots << " descriptors";
+    SilentServer server;
+    ASSERT_TRUE(server.ok());
+    std::vector<uint32_t> under_way;
+    for (std::size_t i = 0; i < ecshttp::kDownloadSlots; ++i) {
+        uint32_t connection = 0;
+        ASSERT_EQ(HTTPClntOpen(server.url().c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
+        under_way.push_back(connection);
+    }
+    ASSERT_TRUE(Eventually([&] { return server.accepted() == ecshttp::kDownloadSlots; }));
+
+    uint32_t waiting = 0;
+    ASSERT_EQ(HTTPClntOpen(server.url().c_str(), &waiting, 33, FIELD_LIST_NONE), 0u);
+    int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE(wake, 0);
+    ASSERT_EQ(HTTPClntSetWake(waiting, wake), 0u);
+    std::thread waker([wake] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        uint64_t one = 1;
+        EXPECT_EQ(write(wake, &one, sizeof one), 8);
+    });
+    auto asked = Clock::now();
+    EXPECT_EQ(HTTPClntWait(waiting, 360000), HTTP_NOTHING_YET) << "an hour's wait, ended by the descriptor";
+    waker.join();
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.accepted(), ecshttp::kDownloadSlots) << "no connection while it waits";
+    uint64_t drained = 0;
+    EXPECT_EQ(read(wake, &drained, sizeof drained), 8);
+
+    EXPECT_EQ(HTTPClntClose(under_way.back()), 0u);
+    under_way.pop_back();
+    EXPECT_EQ(HTTPClntWait(waiting, 20), HTTP_NOTHING_YET) << "its turn: it begins, the server is silent";
+    EXPECT_TRUE(Eventually([&] { return server.accepted() == ecshttp::kDownloadSlots + 1; }));
+
+    EXPECT_EQ(HTTPClntClose(waiting), 0u);
+    for (uint32_t connection : under_way)
+        EXPECT_EQ(HTTPClntClose(connection), 0u);
+    close(wake);
 }
 
 } // namespace
