@@ -42,8 +42,13 @@ SlotQueue &Slots() {
 bool DownloadTurn::take() {
     SlotQueue &slots = Slots();
     std::lock_guard<std::mutex> lock(slots.mutex);
-    if (state_ == State::Holding)
+    if (state_ == State::Holding) {
+        if (fd_ >= 0) { // handed over while it waited: the descriptor has done its work
+            close(fd_);
+            fd_ = -1;
+        }
         return true;
+    }
     if (state_ == State::Queued)
         return false;
     if (slots.free > 0) {

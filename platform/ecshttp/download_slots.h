@@ -22,8 +22,9 @@ class DownloadTurn {
     // True when this download holds a slot; otherwise it takes its place
     // in the queue (at the first call) and waitFd() tells when its turn came.
     bool take();
-    // Readable once a slot was handed to this download; -1 when none
-    // could be made (the caller then looks again after a while).
+    // While it waits: readable once a slot was handed to this download;
+    // -1 when none could be made (the caller then looks again after a
+    // while) and once take() has found the slot.
     int waitFd() const { return fd_; }
     // Gives the slot to the next download waiting, or the place in the
     // queue up. Called again, it does nothing.

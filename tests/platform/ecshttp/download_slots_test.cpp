@@ -40,6 +40,7 @@ TEST(DownloadSlots, ASlotGivenBackGoesToTheFirstWaiting) {
     held.front()->giveBack();
     EXPECT_TRUE(Readable(first.waitFd())) << "told at once";
     EXPECT_TRUE(first.take());
+    EXPECT_EQ(first.waitFd(), -1) << "its descriptor closed once the slot is found";
     EXPECT_FALSE(second.take()) << "one slot, one download";
     EXPECT_EQ(ecshttp::FreeDownloadSlots(), 0u) << "handed over, never free between";
 
