@@ -1,13 +1,15 @@
 #include "private_files.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,12 +35,22 @@ bool MakeFolders(const std::string &path) {
     return mkdir(path.c_str(), kFolderMode) == 0 || errno == EEXIST;
 }
 
+// Eight random characters from the kernel (no generator state in every
+// thread: a thousand workers each carried 2.5 KiB of it); should that
+// fail, the time and a counter still make each name differ, and the
+// exclusive create tries again on a clash.
 std::string TemporaryName(const std::string &name) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    static std::atomic<uint64_t> counter{0};
+    unsigned char bytes[8];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        uint64_t mixed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                         (++counter * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(getpid()) << 40);
+        std::memcpy(bytes, &mixed, sizeof bytes);
+    }
     std::string out = "." + name + ".";
-    for (int i = 0; i < 8; ++i)
-        out += kDigits[random() % (sizeof kDigits - 1)];
+    for (unsigned char byte : bytes)
+        out += kDigits[byte % (sizeof kDigits - 1)];
     return out;
 }
 
