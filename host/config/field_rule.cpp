@@ -1,8 +1,10 @@
 #include "field_rule.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+
+#include <locale.h>
 
 #include "translation.h"
 
@@ -16,6 +18,37 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// [begin, end) as a plain decimal: an optional '-', digits and an optional
+// fraction after a point, nothing else. Read in the C locale whatever the
+// user's, by the C library (the C++ library's floating from_chars would
+// bring libm into every start for its rounding-mode calls).
+bool PlainDecimal(const char *begin, const char *end, double *value) {
+    const char *at = begin;
+    if (at != end && *at == '-')
+        ++at;
+    std::size_t digits = 0;
+    while (at != end && IsDigit(*at)) {
+        ++at;
+        ++digits;
+    }
+    if (at != end && *at == '.') {
+        ++at;
+        while (at != end && IsDigit(*at)) {
+            ++at;
+            ++digits;
+        }
+    }
+    if (digits == 0 || at != end)
+        return false;
+    static const locale_t kPlain = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    if (kPlain == static_cast<locale_t>(nullptr))
+        return false;
+    const std::string text(begin, end);
+    char *stop = nullptr;
+    *value = strtod_l(text.c_str(), &stop, kPlain);
+    return stop == text.c_str() + text.size();
+}
 
 } // namespace
 
@@ -53,8 +86,8 @@ bool ParseFieldRule(std::string_view text, FieldRule *rule, std::string *error) 
     const char *end = written.data() + written.size();
     if (begin != end && *begin == '+')
         ++begin;
-    auto [stop, failure] = std::from_chars(begin, end, value, std::chars_format::fixed);
-    if (number.empty() || failure != std::errc() || stop != end || !std::isfinite(value)) {
+    bool read = PlainDecimal(begin, end, &value);
+    if (number.empty() || !read || !std::isfinite(value)) {
         *error = Printed(HostText("'%s' in '%s' is not a number"), std::string(number).c_str(),
                          std::string(Trimmed(text)).c_str());
         return false;
@@ -97,10 +130,8 @@ bool NumberInValue(std::string_view value, double *number) {
             text += value[i++];
     }
     double parsed = 0;
-    auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (failure != std::errc() || !std::isfinite(parsed))
+    if (!PlainDecimal(text.data(), text.data() + text.size(), &parsed) || !std::isfinite(parsed))
         return false;
-    (void)stop;
     *number = negative ? -parsed : parsed;
     return true;
 }

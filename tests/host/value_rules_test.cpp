@@ -37,6 +37,10 @@ TEST(FieldRule, ReadsFieldOperatorAndNumber) {
         {"Temperature < 0 5", false, "", Comparison::Less, 0},
         {"Temperature ! 5", false, "", Comparison::Less, 0},
         {"Temperature < inf", false, "", Comparison::Less, 0},
+        {"Temperature < .5", true, "Temperature", Comparison::Less, 0.5},
+        {"Temperature < 1e3", false, "", Comparison::Less, 0}, // plain decimals only
+        {"Temperature < 0x10", false, "", Comparison::Less, 0},
+        {"Temperature < -", false, "", Comparison::Less, 0},
     };
     for (const RuleCase &c : kRules) {
         SCOPED_TRACE(c.text);
