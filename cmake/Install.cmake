@@ -13,12 +13,19 @@
 #   share/fish/vendor_completions.d/infohost.fish   (completions/)
 # Installed files find each other through $ORIGIN run paths only, so the
 # tree works from any prefix and without the build tree. The build tree
-# keeps CMake's own run paths, and gets share/infohost/demo too, so the
-# program finds its files beside itself in both.
+# has the same run paths (each also names where the build tree keeps the
+# libraries), and gets share/infohost/demo too, so the program finds its
+# files beside itself in both.
 set(INFOHOST_LIBRARY_DIR lib/infohost)
 
-set_target_properties(infohost PROPERTIES INSTALL_RPATH "$ORIGIN/../${INFOHOST_LIBRARY_DIR}")
-set_target_properties(os2 tcpip32 ecshttp ecoxml infohost_demo infohost_notify PROPERTIES INSTALL_RPATH "$ORIGIN")
+# The build tree uses the same run paths (BUILD_WITH_INSTALL_RPATH), each
+# with the build tree's place after the install's: CMake's own build run
+# paths would be padded with empty entries to leave room for these, and
+# the loader reads an empty entry as the current folder.
+set_target_properties(infohost PROPERTIES INSTALL_RPATH "$ORIGIN/../${INFOHOST_LIBRARY_DIR}:$ORIGIN/../lib"
+                                          BUILD_WITH_INSTALL_RPATH ON)
+set_target_properties(os2 tcpip32 ecshttp ecoxml infohost_demo infohost_notify PROPERTIES INSTALL_RPATH "$ORIGIN"
+                      BUILD_WITH_INSTALL_RPATH ON)
 
 foreach(product infohost os2 tcpip32 ecshttp ecoxml)
   target_link_options(${product} PRIVATE ${STATIC_CXX_RUNTIME})

@@ -34,7 +34,9 @@ function(add_plugin name)
   # nothing it links in statically is re-exported.
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL ${STATIC_CXX_RUNTIME})
   if(P_INSTALL)
-    set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+    # The installed plug-ins' folder is inside the libraries'; the build
+    # tree's beside it (cmake/Install.cmake says why both are here).
+    set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/..:$ORIGIN/../lib" BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS ${name} LIBRARY DESTINATION lib/infohost/plugins)
     # make install builds what it installs (cmake/Install.cmake)
     set_property(GLOBAL APPEND PROPERTY INFOHOST_INSTALLED_PLUGINS ${name})
