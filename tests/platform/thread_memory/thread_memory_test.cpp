@@ -1,4 +1,4 @@
-// A worker's stack after a deep call: the pages below the caller's frame
+// A thread's stack after a deep call: the pages below the caller's frame
 // go back to the system, those of the frames still in use stay.
 #include <gtest/gtest.h>
 
