@@ -59,3 +59,19 @@ bool ReadCoordinate(const char *text, double limit, char (&out)[kCoordinateSize]
         return false;
     return FormatCoordinate(value, limit, out, decimals);
 }
+
+bool ReadWholeSetting(const char *text, uint32_t low, uint32_t high, uint32_t fallback, uint32_t *out) {
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    TrimBlanks(text, &begin, &end);
+    if (begin == end) {
+        *out = fallback;
+        return true;
+    }
+    uint32_t value = 0;
+    auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || value < low || value > high)
+        return false;
+    *out = value;
+    return true;
+}

@@ -1,6 +1,6 @@
-// Decimal degrees as the settings hold them: read from a setting's text,
-// or formatted from a number a service gave (meteocast, alertfeed,
-// metnocast).
+// Numbers as the settings hold them: decimal degrees read from a
+// setting's text or formatted from a number a service gave (meteocast,
+// alertfeed, metnocast), and whole numbers such as a count of days.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +22,7 @@ constexpr int kCoordinateDecimals = 6;   // about 0.1 m
 
 // The text between leading and trailing blanks (spaces and tabs).
 void TrimBlanks(const char *text, const char **begin, const char **end);
+
+// A setting's whole number in low..high (blanks around it allowed), or
+// fallback for an empty one. False (out untouched) for anything else.
+[[nodiscard]] bool ReadWholeSetting(const char *text, uint32_t low, uint32_t high, uint32_t fallback, uint32_t *out);

@@ -1,6 +1,5 @@
 #include "settings.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -15,20 +14,6 @@ constexpr double kLatitudeLimit = 90.0;
 constexpr double kLongitudeLimit = 180.0;
 constexpr uint32_t kValueSize = kPlaceSize + 32; // room to see a value that is too long
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// The text between leading and trailing blanks.
-void Trim(const char *text, const char **begin, const char **end) {
-    *begin = text;
-    *end = text + std::strlen(text);
-    while (*begin < *end && IsBlank(**begin))
-        ++*begin;
-    while (*end > *begin && IsBlank((*end)[-1]))
-        --*end;
-}
-
 // The setting's value, "" when the key is absent.
 void Setting(uint32_t settings, const char *key, char (&value)[kValueSize]) {
     value[0] = '\0';
@@ -36,29 +21,12 @@ void Setting(uint32_t settings, const char *key, char (&value)[kValueSize]) {
         value[0] = '\0';
 }
 
-// A whole number low..high, fallback for "".
-bool ReadWhole(const char *text, uint32_t low, uint32_t high, uint32_t fallback, uint32_t *out) {
-    const char *begin = nullptr;
-    const char *end = nullptr;
-    Trim(text, &begin, &end);
-    if (begin == end) {
-        *out = fallback;
-        return true;
-    }
-    uint32_t value = 0;
-    auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || value < low || value > high)
-        return false;
-    *out = value;
-    return true;
-}
-
 // The index of the trimmed text among names (names[0] also for ""), -1
 // for none of them.
 template <std::size_t N> int NameIndex(const char *text, const char *const (&names)[N]) {
     const char *begin = nullptr;
     const char *end = nullptr;
-    Trim(text, &begin, &end);
+    TrimBlanks(text, &begin, &end);
     if (begin == end)
         return 0;
     for (std::size_t i = 0; i < N; ++i) {
@@ -76,11 +44,11 @@ const char *const kPressureUnitNames[4] = {"none", "hPa", "mmHg", "inHg"};
 const char *const kAirIndexNames[3] = {"none", "eu", "us"};
 
 bool ReadDays(const char *text, uint32_t *days) {
-    return ReadWhole(text, 1, kMaxDays, kDefaultDays, days);
+    return ReadWholeSetting(text, 1, kMaxDays, kDefaultDays, days);
 }
 
 bool ReadHours(const char *text, uint32_t *hours) {
-    return ReadWhole(text, 0, kMaxHours, kDefaultHours, hours);
+    return ReadWholeSetting(text, 0, kMaxHours, kDefaultHours, hours);
 }
 
 uint32_t ReadSettings(uint32_t settings, MeteocastInstance &instance) {
@@ -103,7 +71,7 @@ uint32_t ReadSettings(uint32_t settings, MeteocastInstance &instance) {
 
     const char *placeBegin = nullptr;
     const char *placeEnd = nullptr;
-    Trim(place, &placeBegin, &placeEnd);
+    TrimBlanks(place, &placeBegin, &placeEnd);
     std::size_t placeLength = static_cast<std::size_t>(placeEnd - placeBegin);
     if (placeLength >= kPlaceSize)
         return INIT_BAD_SETTINGS; // a name cut short would find another place

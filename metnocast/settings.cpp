@@ -1,6 +1,5 @@
 #include "settings.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "ecshttp.h"
@@ -20,26 +19,6 @@ constexpr char kOwnWords[] = "infohost-weather-plugins";
 void Setting(uint32_t settings, const char *key, char (&value)[kValueSize]) {
     if (HTTPClntReqFldGet(settings, key, value, sizeof value) != 0)
         value[0] = '\0';
-}
-
-// A whole number in low..high, or fallback for an empty value.
-bool ReadCount(const char *text, uint32_t low, uint32_t high, uint32_t fallback, uint32_t *out) {
-    const char *begin = text;
-    const char *end = text + std::strlen(text);
-    while (begin < end && *begin == ' ')
-        ++begin;
-    while (end > begin && end[-1] == ' ')
-        --end;
-    if (begin == end) {
-        *out = fallback;
-        return true;
-    }
-    uint32_t value = 0;
-    auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || value < low || value > high)
-        return false;
-    *out = value;
-    return true;
 }
 
 bool IsContact(const char *text) {
@@ -63,8 +42,8 @@ uint32_t ReadSettings(uint32_t settings, MetnoInstance &instance) {
     Setting(settings, kContactKey, contact);
     if (!ReadCoordinate(latitude, kLatitudeLimit, instance.latitude, kMetnoDecimals) ||
         !ReadCoordinate(longitude, kLongitudeLimit, instance.longitude, kMetnoDecimals) ||
-        !ReadCount(days, 1, kMaxDays, kDefaultDays, &instance.days) ||
-        !ReadCount(hours, 0, kMaxHours, 0, &instance.hours) || !IsContact(contact))
+        !ReadWholeSetting(days, 1, kMaxDays, kDefaultDays, &instance.days) ||
+        !ReadWholeSetting(hours, 0, kMaxHours, 0, &instance.hours) || !IsContact(contact))
         return INIT_BAD_SETTINGS;
     TextFill(instance.contact, kContactSize, contact);
     return INIT_READY;

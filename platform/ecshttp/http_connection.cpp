@@ -165,6 +165,13 @@ uint32_t HttpConnection::begin() {
     return HTTP_OK;
 }
 
+bool HttpConnection::dropClosedWake() {
+    if (wakeFd_ < 0 || fcntl(wakeFd_, F_GETFD) >= 0)
+        return false;
+    wakeFd_ = -1; // closed by its owner
+    return true;
+}
+
 // Waits until this download's turn comes (true), the wait's end or the
 // caller's wake descriptor (false).
 bool HttpConnection::awaitTurn(Clock::time_point waitEnd) {
@@ -264,8 +271,7 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
         return HTTP_OK;
     const Clock::time_point waitEnd = Clock::now() + waitUnits * kWaitUnit;
     if (!started_ && !finished_) {
-        if (wakeFd_ >= 0 && fcntl(wakeFd_, F_GETFD) < 0)
-            wakeFd_ = -1;
+        (void)dropClosedWake();
         if (!awaitTurn(waitEnd))
             return HTTP_NOTHING_YET;
         if (uint32_t rc = begin(); rc != HTTP_OK)
@@ -295,10 +301,8 @@ uint32_t HttpConnection::wait(uint32_t waitUnits) {
         auto until = std::min({waitEnd, lastActivity_ + stallLimit(), giveUpAt_});
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         ms = std::clamp<long long>(ms, 1, kLongestPollMs);
-        if (wakeFd_ >= 0 && fcntl(wakeFd_, F_GETFD) < 0) {
-            wakeFd_ = -1; // closed by its owner: libcurl's poll would return at once, over and over
+        if (dropClosedWake()) // libcurl's poll would return at once, over and over
             return HTTP_NOTHING_YET;
-        }
         curl_waitfd wake{wakeFd_, CURL_WAIT_POLLIN, 0};
         CURLMcode mc = curl_multi_poll(multi_, &wake, wakeFd_ >= 0 ? 1 : 0, static_cast<int>(ms), nullptr);
         if (mc != CURLM_OK)

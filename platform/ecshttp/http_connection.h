@@ -57,6 +57,8 @@ class HttpConnection {
     // Makes the libcurl handles and starts the transfer, once a slot is held.
     uint32_t begin();
     bool awaitTurn(Clock::time_point waitEnd);
+    // Forgets a wake descriptor its owner has closed; true when it did.
+    bool dropClosedWake();
     void perform();
     void finish(uint32_t outcome);
     bool stalled(Clock::time_point now) const;

@@ -22,6 +22,7 @@
 #include "download_slots.h"
 #include "ecshttp.h"
 #include "loopback_server.h"
+#include "wait_helpers.h"
 
 namespace {
 
@@ -683,15 +684,6 @@ class SilentServer {
     std::thread thread_;
 };
 
-bool Eventually(const std::function<bool()> &holds) {
-    for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;) {
-        if (holds())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return holds();
-}
-
 // Past the process's download slots a download waits its turn without a
 // connection of its own; its wait still ends on the caller's descriptor,
 // and it begins as soon as a download before it ends.
@@ -710,7 +702,7 @@ TEST(DownloadTurns, ADownloadPastTheSlotsWaitsItsTurn) {
         ASSERT_EQ(HTTPClntOpen(server.url().c_str(), &connection, 33, FIELD_LIST_NONE), 0u);
         under_way.push_back(connection);
     }
-    ASSERT_TRUE(Eventually([&] { return server.accepted() == ecshttp::kDownloadSlots; }));
+    ASSERT_TRUE(testwait::Eventually([&] { return server.accepted() == ecshttp::kDownloadSlots; }));
 
     uint32_t waiting = 0;
     ASSERT_EQ(HTTPClntOpen(server.url().c_str(), &waiting, 33, FIELD_LIST_NONE), 0u);
@@ -734,7 +726,7 @@ TEST(DownloadTurns, ADownloadPastTheSlotsWaitsItsTurn) {
     EXPECT_EQ(HTTPClntClose(under_way.back()), 0u);
     under_way.pop_back();
     EXPECT_EQ(HTTPClntWait(waiting, 20), HTTP_NOTHING_YET) << "its turn: it begins, the server is silent";
-    EXPECT_TRUE(Eventually([&] { return server.accepted() == ecshttp::kDownloadSlots + 1; }));
+    EXPECT_TRUE(testwait::Eventually([&] { return server.accepted() == ecshttp::kDownloadSlots + 1; }));
 
     EXPECT_EQ(HTTPClntClose(waiting), 0u);
     for (uint32_t connection : under_way)
